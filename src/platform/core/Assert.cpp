@@ -1,0 +1,50 @@
+#include "platform/core/Assert.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/core/Result.h"
+#include "platform/device/Log.h"
+
+namespace pelomir::platform {
+namespace {
+std::mutex& HandlerMutex() {
+    static std::mutex m;
+    return m;
+}
+AssertHandler& Handler() {
+    static AssertHandler h;
+    return h;
+}
+}  // namespace
+
+AssertHandler SetAssertHandler(AssertHandler handler) {
+    std::lock_guard lock(HandlerMutex());
+    AssertHandler prev = std::move(Handler());
+    Handler() = std::move(handler);
+    return prev;
+}
+
+void AssertFailed(const char* expr, const std::string& message, const char* file, int line) {
+    AssertHandler h;
+    {
+        std::lock_guard lock(HandlerMutex());
+        h = Handler();
+    }
+    if (h) h(expr, message, file, line);
+    // A handler that returns, or none at all: this is a programmer mistake, stop here.
+    LogError("core", "assertion failed: {} ({}) at {}:{}", expr, message, file, line);
+    std::fprintf(stderr, "assertion failed: %s (%s) at %s:%d\n", expr, message.c_str(), file, line);
+    std::abort();
+}
+
+ThrowingAssertScope::ThrowingAssertScope() {
+    previous_ = SetAssertHandler([](const char* expr, const std::string& message, const char*, int) {
+        throw Error(std::string("assertion failed: ") + expr + ": " + message);
+    });
+}
+
+ThrowingAssertScope::~ThrowingAssertScope() { SetAssertHandler(std::move(previous_)); }
+
+}  // namespace pelomir::platform

@@ -1,0 +1,58 @@
+#include "platform/core/Context.h"
+
+#include <atomic>
+
+namespace pelomir::platform {
+namespace {
+std::atomic<Context*> g_current{nullptr};
+}
+
+Context::Context() = default;
+
+Context::~Context() {
+    Shutdown();
+    // Services may still refer to each other while dying: reverse creation order.
+    for (auto it = deleters_.rbegin(); it != deleters_.rend(); ++it) (*it)();
+    deleters_.clear();
+    services_.clear();
+}
+
+Context& Context::Current() {
+    Context* c = g_current.load(std::memory_order_acquire);
+    PELOMIR_ASSERT(c != nullptr, "no Context is installed");
+    return *c;
+}
+
+Context* Context::CurrentOrNull() { return g_current.load(std::memory_order_acquire); }
+
+size_t Context::NextTypeId() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+void Context::Put(size_t id, void* ptr, std::function<void()> deleter) {
+    if (services_.size() <= id) services_.resize(id + 1);
+    services_[id].ptr = ptr;
+    deleters_.push_back([this, id, d = std::move(deleter)]() {
+        services_[id].ptr = nullptr;
+        d();
+    });
+}
+
+void Context::AddShutdownHook(std::function<void()> hook) { shutdownHooks_.push_back(std::move(hook)); }
+
+void Context::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    while (!shutdownHooks_.empty()) {
+        auto hook = std::move(shutdownHooks_.back());
+        shutdownHooks_.pop_back();
+        hook();
+    }
+}
+
+ContextScope::ContextScope(Context& context) : previous_(g_current.exchange(&context)) {}
+
+ContextScope::~ContextScope() { g_current.store(previous_); }
+
+}  // namespace pelomir::platform

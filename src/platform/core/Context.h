@@ -1,0 +1,87 @@
+#pragma once
+// One owning Context holds the process-wide state of every module. The program (or a
+// test fixture) creates it and installs it with a ContextScope; static modules reach
+// their state through Context::Current(). Teardown runs shutdown hooks (join workers,
+// drop pending callbacks) and then destroys services in reverse order of creation.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Assert.h"
+
+namespace pelomir::platform {
+
+class Context {
+public:
+    Context();
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    // The installed context; asserts when none is.
+    static Context& Current();
+    static Context* CurrentOrNull();
+
+    template <class T>
+    T* Find() {
+        size_t id = TypeId<T>();
+        return id < services_.size() ? static_cast<T*>(services_[id].ptr) : nullptr;
+    }
+    template <class T>
+    T& Get() {
+        T* p = Find<T>();
+        PELOMIR_ASSERT(p != nullptr, "service not created in this context");
+        return *p;
+    }
+    // Creates the service on first use (default constructible services).
+    template <class T>
+    T& Service() {
+        if (T* p = Find<T>()) return *p;
+        return Emplace<T>();
+    }
+    template <class T, class... A>
+    T& Emplace(A&&... args) {
+        PELOMIR_ASSERT(Find<T>() == nullptr, "service created twice");
+        auto owned = std::make_unique<T>(std::forward<A>(args)...);
+        T* raw = owned.get();
+        Put(TypeId<T>(), raw, [p = owned.release()]() { delete p; });
+        return *raw;
+    }
+
+    // Run at teardown before any service is destroyed, last added first.
+    void AddShutdownHook(std::function<void()> hook);
+    // Runs the shutdown hooks now (idempotent); the destructor calls it.
+    void Shutdown();
+
+private:
+    struct Slot {
+        void* ptr = nullptr;
+    };
+    template <class T>
+    static size_t TypeId() {
+        static const size_t id = NextTypeId();
+        return id;
+    }
+    static size_t NextTypeId();
+    void Put(size_t id, void* ptr, std::function<void()> deleter);
+
+    std::vector<Slot> services_;
+    std::vector<std::function<void()>> deleters_;  // creation order
+    std::vector<std::function<void()>> shutdownHooks_;
+    bool shutDown_ = false;
+};
+
+// Installs a context process-wide for its lifetime; restores the previous one after.
+class ContextScope {
+public:
+    explicit ContextScope(Context& context);
+    ~ContextScope();
+    ContextScope(const ContextScope&) = delete;
+    ContextScope& operator=(const ContextScope&) = delete;
+
+private:
+    Context* previous_;
+};
+
+}  // namespace pelomir::platform
