@@ -58,6 +58,7 @@ private:
     friend class World;
     friend class SceneObject;
     friend class TypeRegistry;
+    friend class TemplateInstantiator;
 
     SceneObject* owner_ = nullptr;
     std::string typeName_;

@@ -17,6 +17,8 @@ struct Handle {
 
 // Main thread only. Slots are reused with a new generation, so a stale handle
 // can never alias a newer object at the same address.
+class Object;
+
 class HandleTable {
 public:
     static Handle Add(void* ptr);
@@ -26,6 +28,10 @@ public:
         return h.generation != 0 && h.index < s.size() && s[h.index].generation == h.generation;
     }
     static size_t LiveCount();
+    // The object behind a live handle, else nullptr.
+    static Object* Lookup(Handle h) {
+        return Alive(h) ? static_cast<Object*>(Slots()[h.index].ptr) : nullptr;
+    }
 
 private:
     struct Slot {
@@ -38,7 +44,7 @@ private:
 // Base of everything a Ref can point at.
 class Object {
 public:
-    Object() : handle_(HandleTable::Add(this)) {}
+    Object() : handle_(HandleTable::Add(static_cast<Object*>(this))) {}
     virtual ~Object() { HandleTable::Remove(handle_); }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
