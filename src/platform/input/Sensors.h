@@ -1,0 +1,97 @@
+#pragma once
+// The phone's motion sensors and screen brightness, simulated on the desktop.
+//
+// Acceleration is in units of standard gravity in device coordinates: x towards the
+// right edge, y towards the top edge; z is about -1 lying face up and +1 face down,
+// y about -1 held upright and +1 upside down, x grows as the right edge goes down.
+// The simulated phone starts lying face up, (0, 0, -1). The attitude is the rotation
+// from that rest pose; everything follows from a roll (about the long axis, right edge
+// down is positive), a pitch (top edge up is positive) and a turned-over flag.
+//
+// Keys: arrows tilt while held and spring back when released, F turns the phone over,
+// S shakes it, B/N lower/raise the brightness. Scripts and tests use the setters.
+#include <optional>
+
+#include "platform/core/Math.h"
+
+namespace pelomir::platform {
+
+enum class SensorKey { Left, Right, Up, Down, Flip, Shake, BrightnessDown, BrightnessUp };
+
+class Sensors {
+public:
+    static Sensors& Current();  // the Input service's sensors
+
+    static constexpr float KEY_TILT_RATE = 90.0f;     // degrees per second while an arrow is held
+    static constexpr float KEY_TILT_MAX = 80.0f;      // degrees
+    static constexpr float SPRING_BACK_RATE = 180.0f;  // degrees per second towards level
+    static constexpr float SHAKE_SECONDS = 0.3f;
+    static constexpr float SHAKE_KEY_STRENGTH = 0.6f;  // g
+    static constexpr float SHAKE_HZ = 10.0f;
+    static constexpr int BRIGHTNESS_KEY_STEP = 16;     // of 255
+
+    // Readings. Reading marks the sensors as used, so the window shows the device strip.
+    Vec3 Acceleration() const;
+    Quat Attitude() const;
+    Vec3 RotationRate() const;  // degrees per second about x, y, z, over the last frame
+    // The system brightness setting / 256 (0..0.996); empty where it cannot be read.
+    std::optional<float> Brightness() const;
+    std::optional<int> BrightnessSetting() const;
+
+    // The device strip: whether a level has read a sensor, and the state to draw.
+    bool InUse() const { return used_; }
+    void MarkUsed() const { used_ = true; }
+    struct View {
+        Vec3 acceleration;
+        float roll, pitch;  // degrees
+        bool faceDown;
+        bool shaking;
+        std::optional<float> brightness;
+    };
+    View Snapshot() const;
+
+    // Injection. SetTilt points the phone so that the acceleration has the direction
+    // of `acceleration`; it is held for holdSeconds (negative = until changed) and
+    // then springs back to level.
+    void SetTilt(Vec3 acceleration, float holdSeconds = -1);
+    void SetAngles(float rollDegrees, float pitchDegrees, float holdSeconds = -1);
+    void SetFaceDown(bool faceDown);
+    void TurnOver() { SetFaceDown(!faceDown_); }
+    bool FaceDown() const { return faceDown_; }
+    // Adds a back-and-forth jolt of `strength` g on x and y for `seconds`.
+    void Shake(float strength, float seconds = SHAKE_SECONDS);
+    void SetBrightness(float value01);
+    void SetBrightnessSetting(int value0to255);
+    void SetBrightnessAvailable(bool available) { brightnessAvailable_ = available; }
+    // Back to lying face up, level, no shake (brightness kept).
+    void Reset();
+
+    // Desktop keys; repeats are ignored.
+    void KeyDown(SensorKey key);
+    void KeyUp(SensorKey key);
+    void ReleaseAllKeys();
+
+    // Called once per frame by Input.
+    void Advance(float dt, double now);
+
+private:
+    Vec3 ComputeAcceleration() const;
+
+    float roll_ = 0, pitch_ = 0;
+    bool faceDown_ = false;
+    float hold_ = 0;         // seconds an injected tilt stays before springing back
+    bool holdForever_ = false;
+    bool left_ = false, right_ = false, up_ = false, down_ = false;
+    float shakeStrength_ = 0;
+    double shakeStart_ = 0, shakeEnd_ = 0;
+    bool shakePending_ = false;
+    float shakeSeconds_ = 0;
+    double now_ = 0;
+    Vec3 shakeOffset_;
+    Vec3 rate_;
+    int brightness_ = 128;
+    bool brightnessAvailable_ = true;
+    mutable bool used_ = false;
+};
+
+}  // namespace pelomir::platform
