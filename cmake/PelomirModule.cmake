@@ -2,6 +2,10 @@
 # One static library per module: target pelomir_<name>, alias pelomir::<name>.
 function(pelomir_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  # g++ 12 reports a false -Wrestrict on "literal" + std::string&& at -O2.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(PELOMIR_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

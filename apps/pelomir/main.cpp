@@ -1,20 +1,76 @@
-// Placeholder entry until the template loader lands in the next commit.
+// The game's entry point. Options are listed in docs/architecture.md.
 #include <CLI/CLI.hpp>
 
-#include "platform/core/Context.h"
-#include "platform/time/FrameLoop.h"
-#include "platform/device/Log.h"
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
 
-int main(int argc, char** argv) {
-    CLI::App app{"pelomir"};
+#include "AppSetup.h"
+#include "platform/core/Context.h"
+#include "platform/core/Random.h"
+#include "platform/core/Template.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/device/Log.h"
+#include "platform/threading/DispatchQueue.h"
+#include "platform/time/FrameLoop.h"
+
+using namespace pelomir::platform;
+
+namespace {
+struct Options {
     bool headless = false;
     int frames = 60;
-    app.add_flag("--headless", headless, "No window, no sound card");
-    app.add_option("--frames", frames, "Frames to step headless");
-    CLI11_PARSE(app, argc, argv);
-    pelomir::platform::Context ctx;
-    pelomir::platform::ContextScope scope(ctx);
-    for (int i = 0; i < frames; ++i) pelomir::platform::FrameLoop::Current().Step(1.0f / 60.0f);
-    pelomir::platform::LogInfo("app", "stepped {} frames", frames);
-    return 0;
+    std::string templateKey;
+    std::string dataDir;
+    std::optional<uint64_t> seed;
+    std::string logLevel = "info";
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto started = std::chrono::steady_clock::now();
+    CLI::App cli{"pelomir - a trick-puzzle game"};
+    Options opt;
+    cli.add_flag("--headless", opt.headless, "Run without a window or sound card, stepping a fixed 1/60 s");
+    cli.add_option("--frames", opt.frames, "Frames to run headless before exiting")->check(CLI::NonNegativeNumber);
+    cli.add_option("--template", opt.templateKey, "Instantiate this template key (e.g. templates/examples/ui_gallery)");
+    cli.add_option("--data-dir", opt.dataDir, "Folder for the save file and preferences (default $XDG_DATA_HOME/pelomir)");
+    cli.add_option("--seed", opt.seed, "Seed of the game's random source");
+    cli.add_option("--log-level", opt.logLevel, "trace, debug, info, warn, error or off")
+        ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
+    CLI11_PARSE(cli, argc, argv);
+
+    LogLevel level = LogLevel::Info;
+    ParseLogLevel(opt.logLevel, level);
+    SetLogLevel(level);
+
+    int exitCode = 0;
+    {
+        Context context;
+        ContextScope scope(context);
+        pelomir::app::RegisterAllTypes(TypeRegistry::Global());
+        if (opt.seed) Random::Current().Seed(*opt.seed);
+        std::filesystem::path dataDir = opt.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(opt.dataDir);
+        if (auto r = DeviceInfo::Current().LoadOrCreate(dataDir); !r) LogWarn("app", "device facts: {}", r.error());
+        FrameLoop& loop = FrameLoop::Current();
+        MainThread::Queue();  // created on the main thread before any worker can post
+
+        if (!opt.templateKey.empty()) {
+            auto r = Instantiate(opt.templateKey);
+            if (!r) {
+                LogError("app", "{}", r.error());
+                std::fprintf(stderr, "pelomir: %s\n", r.error().c_str());
+                return 1;
+            }
+        }
+        auto ready = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        LogInfo("app", "started in {:.1f} ms ({})", ready, opt.headless ? "headless" : "desktop");
+        if (!opt.headless) LogWarn("app", "no window backend in this build yet; running headless");
+        for (int i = 0; i < opt.frames; ++i) loop.Step(1.0f / 60.0f);
+        LogInfo("app", "ran {} frames", opt.frames);
+        context.Shutdown();
+    }
+    return exitCode;
 }

@@ -56,3 +56,9 @@ ContextScope::ContextScope(Context& context) : previous_(g_current.exchange(&con
 ContextScope::~ContextScope() { g_current.store(previous_); }
 
 }  // namespace pelomir::platform
+
+#include "platform/core/Random.h"
+
+namespace pelomir::platform {
+Random& Random::Current() { return Context::Current().Service<Random>(); }
+}  // namespace pelomir::platform
