@@ -2,12 +2,14 @@
 
 #include "platform/core/Template.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/input/Gestures.h"
 
 namespace pelomir::app {
 
 void RegisterAllTypes(platform::TypeRegistry& registry) {
     platform::RegisterCoreTypes(registry);
     // Each module adds its Register...Types(registry) call below.
+    platform::RegisterInputTypes(registry);
 }
 
 }  // namespace pelomir::app
