@@ -185,6 +185,15 @@ Bytes Pbkdf1Sha1(std::string_view password, const Bytes& salt, int iterations, s
     return out;
 }
 
+Bytes Pbkdf2HmacSha256(std::string_view password, const Bytes& salt, int iterations, size_t length) {
+    Bytes out(length);
+    int ok = PKCS5_PBKDF2_HMAC(password.empty() ? "" : password.data(), static_cast<int>(password.size()),
+                               salt.empty() ? kEmpty : salt.data(), static_cast<int>(salt.size()),
+                               iterations < 1 ? 1 : iterations, EVP_sha256(), static_cast<int>(length), out.data());
+    PELOMIR_ASSERT(ok == 1, "PBKDF2 failed");
+    return out;
+}
+
 Bytes RandomBytes(size_t n) {
     Bytes out(n);
     if (n == 0) return out;

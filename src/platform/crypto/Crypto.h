@@ -52,6 +52,9 @@ Result<std::string> AesCbcDecrypt(const Bytes& key, const Bytes& iv, const Bytes
 // change it without a migration. `iterations` below 1 is taken as 1.
 Bytes Pbkdf1Sha1(std::string_view password, const Bytes& salt, int iterations, size_t length);
 
+// PBKDF2 (PKCS #5 v2) with HMAC-SHA256: key stretching for passwords of files we own.
+Bytes Pbkdf2HmacSha256(std::string_view password, const Bytes& salt, int iterations, size_t length);
+
 // Cryptographically secure random bytes (RAND_bytes); asserts if the generator fails.
 Bytes RandomBytes(size_t n);
 

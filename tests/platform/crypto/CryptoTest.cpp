@@ -160,6 +160,16 @@ TEST(Crypto, Pbkdf1KnownAnswers) {
     EXPECT_EQ(ToHex(Pbkdf1Sha1("KC", {}, 100, 20)), "6c6932ff712496d5ede0db5228ed25ec5bc9356a");
 }
 
+TEST(Crypto, Pbkdf2MatchesPublishedVectors) {
+    // The PBKDF2-HMAC-SHA256 vectors published with the scrypt RFC.
+    EXPECT_EQ(ToHex(Pbkdf2HmacSha256("passwd", ToBytes("salt"), 1, 64)),
+              "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+              "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
+    EXPECT_EQ(ToHex(Pbkdf2HmacSha256("Password", ToBytes("NaCl"), 80000, 64)),
+              "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
+              "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d");
+}
+
 TEST(Crypto, RandomBytesAndConstantTimeEqual) {
     Bytes a = RandomBytes(32), b = RandomBytes(32);
     EXPECT_EQ(a.size(), 32u);
