@@ -1,0 +1,3 @@
+pelomir_test(game
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GameAnalysisTest.cpp
+  DEPS pelomir::game pelomir::device)
