@@ -1,5 +1,6 @@
 #include "AppSetup.h"
 
+#include "platform/bridge/DesktopSdk.h"
 #include "platform/core/Template.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/input/Gestures.h"
@@ -10,6 +11,7 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     platform::RegisterCoreTypes(registry);
     // Each module adds its Register...Types(registry) call below.
     platform::RegisterInputTypes(registry);
+    platform::RegisterBridgeTypes(registry);
 }
 
 }  // namespace pelomir::app

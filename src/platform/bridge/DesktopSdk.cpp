@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Context.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Log.h"
 #include "platform/threading/DispatchQueue.h"
@@ -97,6 +98,35 @@ DesktopSdkConfig LoadDesktopSdkConfig(const std::filesystem::path& base, const s
         Take(*j, "countdownSeconds", c.countdownSeconds, path);
     }
     return c;
+}
+
+void RegisterBridgeTypes(TypeRegistry& registry) {
+    registry.AddContentCheck("pelomir-remote/1", [](const std::string& key, const Json& doc) {
+        std::vector<std::string> problems;
+        for (const char* group : {"switches", "config"}) {
+            auto it = doc.find(group);
+            if (it == doc.end()) continue;
+            if (!it->is_object()) {
+                problems.push_back(key + ".json: " + group + ": must be an object of booleans");
+                continue;
+            }
+            for (auto& [name, v] : it->items())
+                if (!v.is_boolean()) problems.push_back(key + ".json: " + group + "/" + name + ": must be a boolean");
+        }
+        for (const char* text : {"channel", "privacyPolicyUrl"})
+            if (doc.contains(text) && !doc[text].is_string())
+                problems.push_back(key + ".json: " + text + ": must be a string");
+        return problems;
+    });
+    registry.AddContentCheck("pelomir-desktop-sdk/1", [](const std::string& key, const Json& doc) {
+        std::vector<std::string> problems;
+        for (const char* flag : {"includeAd", "rewardReady", "nativeReady", "failAdverts"})
+            if (doc.contains(flag) && !doc[flag].is_boolean())
+                problems.push_back(key + ".json: " + flag + ": must be a boolean");
+        if (doc.contains("countdownSeconds") && !doc["countdownSeconds"].is_number())
+            problems.push_back(key + ".json: countdownSeconds: must be a number");
+        return problems;
+    });
 }
 
 namespace {

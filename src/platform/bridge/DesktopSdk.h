@@ -27,6 +27,10 @@
 namespace pelomir::platform {
 
 class DispatchQueue;
+class TypeRegistry;
+
+// Content checks of the two desktop SDK files.
+void RegisterBridgeTypes(TypeRegistry& registry);
 
 // Ordinals of the SDK's enums as the simulation sends them (the game relies on
 // advert type 4 = native, callback type 6 = click and 8 = reward).
