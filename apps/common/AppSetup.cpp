@@ -4,6 +4,7 @@
 #include "platform/core/Template.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/input/Gestures.h"
+#include "platform/physics/PhysicsWorld2D.h"
 
 namespace pelomir::app {
 
@@ -12,6 +13,7 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     // Each module adds its Register...Types(registry) call below.
     platform::RegisterInputTypes(registry);
     platform::RegisterBridgeTypes(registry);
+    platform::RegisterPhysicsTypes(registry);
 }
 
 }  // namespace pelomir::app

@@ -1,0 +1,3 @@
+pelomir_test(physics
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PhysicsTest.cpp
+  DEPS pelomir::physics)
