@@ -1,9 +1,12 @@
 #include "AppSetup.h"
 
+#include "platform/audio/Audio.h"
 #include "platform/bridge/DesktopSdk.h"
 #include "platform/core/Template.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/input/Gestures.h"
+#include "sdk/MainLoopDispatcher.h"
+#include "sdk/SdkTypes.h"
 #include "platform/physics/PhysicsWorld2D.h"
 
 namespace pelomir::app {
@@ -13,7 +16,22 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     // Each module adds its Register...Types(registry) call below.
     platform::RegisterInputTypes(registry);
     platform::RegisterBridgeTypes(registry);
+    RegisterSdkTypes(registry);
     platform::RegisterPhysicsTypes(registry);
+}
+
+void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
+    using namespace platform;
+    MainLoopDispatcher::CreateAtStartup();
+    const auto& content = Content::Current();
+    DesktopSdkOptions sdk;
+    sdk.remoteFile = content.PathOf("settings/remote");
+    sdk.remoteOverride = dataDir / "remote.json";
+    sdk.configFile = content.PathOf("settings/desktop_sdk");
+    sdk.configOverride = dataDir / "desktop_sdk.json";
+    sdk.analyticsFile = dataDir / "sdk-agent.jsonl";
+    DesktopSdk::Install(sdk);
+    AudioSystem::Current().Open(!headless);
 }
 
 }  // namespace pelomir::app

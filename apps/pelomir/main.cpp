@@ -56,6 +56,9 @@ int main(int argc, char** argv) {
         if (auto r = DeviceInfo::Current().LoadOrCreate(dataDir); !r) LogWarn("app", "device facts: {}", r.error());
         FrameLoop& loop = FrameLoop::Current();
         MainThread::Queue();  // created on the main thread before any worker can post
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        pelomir::app::StartDesktopPlatform(dataDir, opt.headless);
 
         if (!opt.templateKey.empty()) {
             auto r = Instantiate(opt.templateKey);

@@ -66,9 +66,9 @@ TEST_F(DispatcherTest, OneDispatcherSurvivesSceneLoadsAndASecondRemovesItself) {
     world.GetWorld().RegisterScene(1, "next", [](platform::World&) {});
     world.GetWorld().LoadScene(1);
     world.Step();
-    auto& extra = world.Create("Extra").AddComponent<MainLoopDispatcher>();
+    platform::Ref<MainLoopDispatcher> extra = &world.Create("Extra").AddComponent<MainLoopDispatcher>();
     world.Step();
-    EXPECT_TRUE(extra.IsDestroying() || extra.Owner().IsDestroying());
+    EXPECT_TRUE(extra.IsDestroyed());
     bool ran = false;
     MainLoopDispatcher::PostTask([&] { ran = true; });
     world.Step();
