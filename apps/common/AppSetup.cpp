@@ -4,6 +4,7 @@
 #include "platform/bridge/DesktopSdk.h"
 #include "platform/core/Template.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/animation/Animator.h"
 #include "platform/input/Gestures.h"
 #include "sdk/MainLoopDispatcher.h"
 #include "sdk/SdkTypes.h"
@@ -18,6 +19,7 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     platform::RegisterBridgeTypes(registry);
     RegisterSdkTypes(registry);
     platform::RegisterPhysicsTypes(registry);
+    platform::RegisterAnimationTypes(registry);
 }
 
 void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
