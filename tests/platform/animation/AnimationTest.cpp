@@ -26,11 +26,14 @@ struct Paint : Component, AnimationTarget {
     bool AnimSetSprite(const AssetKey& k) override { return sprite = k, true; }
 };
 
+AnimKey K(float t, std::vector<float> v, AnimEase e = AnimEase::Linear) { return AnimKey{t, std::move(v), {}, e}; }
+AnimKey S(float t, const char* sprite) { return AnimKey{t, {}, {sprite}, AnimEase::Linear}; }
+
 std::shared_ptr<AnimationClip> Slide(float seconds, bool loop = false) {
     auto c = std::make_shared<AnimationClip>();
     c->name = "slide";
     c->loop = loop;
-    c->tracks.push_back({"", AnimProperty::Position, {{0, {0, 0}}, {seconds, {10, 0}}}});
+    c->tracks.push_back({"", AnimProperty::Position, {K(0, {0, 0}), K(seconds, {10, 0})}});
     return c;
 }
 
@@ -84,13 +87,13 @@ TEST_F(AnimationTest, EveryPropertyKind) {
     auto& paint = lamp.AddComponent<Paint>();
     auto c = std::make_shared<AnimationClip>();
     c->tracks = {
-        {"Lamp", AnimProperty::Rotation, {{0, {0}}, {1, {360}}}},
-        {"Lamp", AnimProperty::Scale, {{0, {1, 1}}, {1, {3, 3, 3}}}},
-        {"Lamp", AnimProperty::Color, {{0, {1, 0, 0}}, {1, {0, 0, 1, 0.5f}}}},
-        {"Lamp", AnimProperty::Alpha, {{0.75f, {0.25f}}}},
-        {"Lamp", AnimProperty::Sprite, {{0, {}, {"art/off"}}, {0.5f, {}, {"art/on"}}}},
-        {"Lamp", AnimProperty::Active, {{0, {1}}, {0.9f, {0}}}},
-        {"Missing/Part", AnimProperty::Position, {{0, {1, 1}}}},  // skipped, no crash
+        {"Lamp", AnimProperty::Rotation, {K(0, {0}), K(1, {360})}},
+        {"Lamp", AnimProperty::Scale, {K(0, {1, 1}), K(1, {3, 3, 3})}},
+        {"Lamp", AnimProperty::Color, {K(0, {1, 0, 0}), K(1, {0, 0, 1, 0.5f})}},
+        {"Lamp", AnimProperty::Alpha, {K(0.75f, {0.25f})}},
+        {"Lamp", AnimProperty::Sprite, {S(0, "art/off"), S(0.5f, "art/on")}},
+        {"Lamp", AnimProperty::Active, {K(0, {1}), K(0.9f, {0})}},
+        {"Missing/Part", AnimProperty::Position, {K(0, {1, 1})}},  // skipped, no crash
     };
     c->Apply(root, 0.5f);
     EXPECT_FLOAT_EQ(lamp.GetTransform().LocalEulerAngles().z, 180) << "angles interpolate, not wrap";
@@ -109,7 +112,7 @@ TEST_F(AnimationTest, EveryPropertyKind) {
 TEST_F(AnimationTest, EaseAndStepKeys) {
     auto& o = w.Create("O");
     auto c = std::make_shared<AnimationClip>();
-    c->tracks = {{"", AnimProperty::Position, {{0, {0, 0}, {}, AnimEase::Step}, {1, {10, 0}, {}, AnimEase::EaseInOut}, {2, {20, 0}}}}};
+    c->tracks = {{"", AnimProperty::Position, {K(0, {0, 0}, AnimEase::Step), K(1, {10, 0}, AnimEase::EaseInOut), K(2, {20, 0})}}};
     c->Apply(o, 0.99f);
     EXPECT_EQ(o.GetTransform().LocalPosition().x, 0);
     c->Apply(o, 1.25f);
@@ -123,11 +126,11 @@ std::shared_ptr<AnimatorController> DoorGraph() {
     auto g = std::make_shared<AnimatorController>();
     g->parameters = {{"open", AnimParamType::Trigger, 0}, {"locked", AnimParamType::Bool, 0}};
     auto closed = std::make_shared<AnimationClip>();
-    closed->tracks = {{"", AnimProperty::Position, {{0, {0, 0}}}}};
+    closed->tracks = {{"", AnimProperty::Position, {K(0, {0, 0})}}};
     auto opening = Slide(0.5f);
     auto open = std::make_shared<AnimationClip>();
     open->loop = true;
-    open->tracks = {{"", AnimProperty::Position, {{0, {10, 0}}, {1, {10, 1}}}}};
+    open->tracks = {{"", AnimProperty::Position, {K(0, {10, 0}), K(1, {10, 1})}}};
     AnimLayer base{"Base", "Closed", {{"Closed", closed}, {"Opening", opening}, {"Open", open}}, {}};
     base.transitions = {
         {"Closed", "Opening", {{"open", AnimConditionMode::If, 0}, {"locked", AnimConditionMode::IfNot, 0}}},
