@@ -58,19 +58,80 @@ const crypto::Bytes& KeyFor(SaveState& s, std::string_view passPhrase) {
         .first->second;
 }
 
+// Flushes write these two shapes many times a session; a direct writer is several times
+// faster than building a JSON tree first. Keys are checked to be UTF-8 when first set.
+void AppendJsonString(std::string& out, std::string_view text) {
+    static const char* hex = "0123456789abcdef";
+    out.push_back('"');
+    size_t run = 0;  // start of the stretch that needs no escape
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto u = static_cast<unsigned char>(text[i]);
+        if (u >= 0x20 && u != '"' && u != '\\') continue;
+        out.append(text.data() + run, i - run);
+        run = i + 1;
+        if (u >= 0x20) {
+            out.push_back('\\');
+            out.push_back(static_cast<char>(u));
+        } else {
+            out += "\\u00";
+            out.push_back(hex[u >> 4]);
+            out.push_back(hex[u & 15]);
+        }
+    }
+    out.append(text.data() + run, text.size() - run);
+    out.push_back('"');
+}
+
+void AppendTextMap(std::string& out, const TextMap& m) {
+    out.push_back('{');
+    bool first = true;
+    for (const auto& [k, v] : m) {
+        if (!first) out.push_back(',');
+        first = false;
+        AppendJsonString(out, k);
+        out.push_back(':');
+        AppendJsonString(out, v);
+    }
+    out.push_back('}');
+}
+
 std::string SystemJson(const TextMap& m) {
-    nlohmann::json j = nlohmann::json::object();
-    for (const auto& [k, v] : m) j[k] = v;
-    return j.dump();
+    std::string out;
+    size_t size = 2;
+    for (const auto& [k, v] : m) size += k.size() + v.size() + 6;
+    out.reserve(size);
+    AppendTextMap(out, m);
+    return out;
 }
 
 std::string SlotJson(const SlotMap& m) {
-    nlohmann::json j = nlohmann::json::object();
+    std::string out = "{";
+    bool first = true;
     for (const auto& [group, values] : m) {
-        auto& g = j[std::to_string(group)] = nlohmann::json::object();
-        for (const auto& [k, v] : values) g[k] = v;
+        if (!first) out.push_back(',');
+        first = false;
+        AppendJsonString(out, std::to_string(group));
+        out.push_back(':');
+        AppendTextMap(out, values);
     }
-    return j.dump();
+    out.push_back('}');
+    return out;
+}
+
+bool IsUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+void CheckNewKey(std::string_view ID) {
+    if (!IsUtf8(ID)) throw Error("save key is not UTF-8 text");
 }
 
 Result<TextMap> ParseTextMap(const nlohmann::json& j) {
@@ -220,6 +281,7 @@ void SaveHandler::SetSystemJson(std::string_view ID, const std::string& json, bo
         it->second = std::move(text);
         s.systemChanged = true;
     } else {
+        CheckNewKey(ID);
         s.systemDataDic->emplace(std::string(ID), std::move(text));
         s.systemChanged = true;
     }
@@ -282,6 +344,7 @@ void SaveHandler::SetTempJson(std::string_view ID, const std::string& json, int3
         it->second = std::move(text);
         s.tempChanged = true;
     } else {
+        CheckNewKey(ID);
         group.emplace(std::string(ID), std::move(text));
         s.tempChanged = true;
     }

@@ -3,7 +3,7 @@
 // password. Container (all integers little-endian):
 //   magic "PLMRSAVE" | u32 version (1) | salt[16] | iv[16] | u32 n | ciphertext[n] | mac[32]
 // ciphertext = AES-256-CBC/PKCS #7 of the payload under the first half of
-// PBKDF2-HMAC-SHA256(password, salt, 4096 rounds, 64 bytes); mac = HMAC-SHA256 under the
+// PBKDF2-HMAC-SHA256(password, salt, 1000 rounds, 64 bytes); mac = HMAC-SHA256 under the
 // second half over every byte before it (encrypt-then-MAC, so damage and a wrong
 // password are refused before anything is parsed). The salt is made once per file and
 // kept; the IV is fresh for every write. Payload:
@@ -25,7 +25,9 @@ namespace pelomir::platform::storage {
 using Entries = std::map<std::string, std::string, std::less<>>;
 
 constexpr uint32_t SAVE_FORMAT_VERSION = 1;
-constexpr int SAVE_KDF_ROUNDS = 4096;
+// Fixed by the format version. The default password is no secret, so stretching buys
+// little; the load of a profile must stay within a couple of milliseconds.
+constexpr int SAVE_KDF_ROUNDS = 1000;
 
 // Keys derived from a password and a file's salt; derived once per load.
 struct FileKeys {
