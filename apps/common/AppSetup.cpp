@@ -1,5 +1,6 @@
 #include "AppSetup.h"
 
+#include "platform/analytics/Analytics.h"
 #include "platform/audio/Audio.h"
 #include "platform/bridge/DesktopSdk.h"
 #include "platform/core/Template.h"
@@ -9,6 +10,7 @@
 #include "sdk/MainLoopDispatcher.h"
 #include "sdk/SdkTypes.h"
 #include "platform/physics/PhysicsWorld2D.h"
+#include "platform/storage/DataFolder.h"
 
 namespace pelomir::app {
 
@@ -25,6 +27,8 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
 void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
     using namespace platform;
     MainLoopDispatcher::CreateAtStartup();
+    storage::DataFolder::Set(dataDir);
+    Analytics::Install(std::make_shared<JsonLinesAnalytics>(dataDir / "analytics.jsonl"));
     const auto& content = Content::Current();
     DesktopSdkOptions sdk;
     sdk.remoteFile = content.PathOf("settings/remote");
