@@ -1,0 +1,3 @@
+pelomir_test(assetcatalog
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AssetCatalogTest.cpp
+  DEPS pelomir::assetcatalog)
