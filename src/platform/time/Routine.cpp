@@ -31,6 +31,7 @@ RoutineRunner::~RoutineRunner() {
 
 static std::string OwnerPath(const Ref<Component>& owner) {
     Component* c = owner.Get();
+    if (!owner.IsSet()) return "(detached)";
     return c ? c->Owner().Path() : std::string("(destroyed)");
 }
 
@@ -63,14 +64,27 @@ RoutineId RoutineRunner::Start(Component& owner, Routine routine) {
     return e.id;
 }
 
+RoutineId RoutineRunner::StartDetached(Routine routine) {
+    if (!routine.Valid()) return 0;
+    Entry e{++nextId_, routine.Release(), Ref<Component>(), 0};
+    e.detached = true;
+    if (!Resume(e)) return e.id;
+    (running_ ? added_ : entries_).push_back(std::move(e));
+    return e.id;
+}
+
 void RoutineRunner::Kill(Entry& e) {
     if (e.stopped) return;
     e.stopped = true;
+    // A routine stopped from inside its own step is destroyed when the step returns.
+    if (std::find(resuming_.begin(), resuming_.end(), &e) != resuming_.end()) return;
     if (e.root) e.root.destroy();
     e.root = {};
 }
 
 void RoutineRunner::Stop(RoutineId id) {
+    for (Entry* e : resuming_)
+        if (e->id == id) Kill(*e);
     for (auto* list : {&entries_, &added_})
         for (auto& e : *list)
             if (e.id == id) Kill(e);
@@ -109,8 +123,14 @@ bool RoutineRunner::Resume(Entry& e) {
     Routine::Handle leaf = root.leaf ? root.leaf : e.root;
     root.wait = Routine::WaitKind::None;
     root.until = nullptr;
+    resuming_.push_back(&e);
     leaf.resume();
-    if (e.stopped) return false;  // stopped itself while running
+    resuming_.pop_back();
+    if (e.stopped) {  // stopped itself while running
+        if (e.root) e.root.destroy();
+        e.root = {};
+        return false;
+    }
     if (!root.done) return true;
     if (root.error) {
         try {
@@ -131,7 +151,7 @@ void RoutineRunner::Run() {
         Entry& e = entries_[i];
         if (e.stopped) continue;
         Component* c = e.owner.Get();
-        if (!c || c->LifeEpoch() != e.epoch || !c->IsActiveAndEnabled()) {
+        if (!e.detached && (!c || c->LifeEpoch() != e.epoch || !c->IsActiveAndEnabled())) {
             Kill(e);
             continue;
         }

@@ -135,6 +135,9 @@ public:
     // Runs the routine at once up to its first wait. Returns 0 (and runs nothing)
     // when the owner is not active and enabled.
     RoutineId Start(Component& owner, Routine routine);
+    // A routine that belongs to no component: it runs until it ends or is stopped
+    // (streams that must outlive their subscriber's enabled state).
+    RoutineId StartDetached(Routine routine);
     void Stop(RoutineId id);
     void StopAll(Component& owner);
     bool IsRunning(RoutineId id) const;
@@ -149,6 +152,7 @@ private:
         Ref<Component> owner;
         uint32_t epoch;
         bool stopped = false;
+        bool detached = false;
     };
     bool Ready(Routine::promise_type& p) const;
     // Resumes one step; returns false when the routine finished or failed.
@@ -160,6 +164,7 @@ private:
     RoutineId nextId_ = 0;
     bool running_ = false;
     std::vector<Handle> watched_;  // components whose destruction we listen for
+    std::vector<Entry*> resuming_;  // routines whose step is on the stack
 };
 
 // Shorthands for a component's own routines.

@@ -128,3 +128,34 @@ TEST(Routines, WaitUntilAndInactiveOwnerRefused) {
     obj.SetActive(false);
     EXPECT_EQ(StartRoutine(host, r(flag, done)), 0u);
 }
+
+namespace {
+Routine StopsItself(RoutineId& self, std::vector<std::string>& log) {
+    log.push_back("step");
+    co_await NextFrame();
+    StopRoutine(self);
+    log.push_back("rest of the step still runs");
+    co_await NextFrame();
+    log.push_back("never");
+}
+}  // namespace
+
+TEST(Routines, StoppingItselfEndsAfterTheCurrentStep) {
+    TestWorld w;
+    auto& host = w.Create("H").AddComponent<Host>();
+    std::vector<std::string> log;
+    RoutineId id = 0;
+    id = StartRoutine(host, StopsItself(id, log));
+    w.Step(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"step", "rest of the step still runs"}));
+    EXPECT_FALSE(RoutineRunner::Current().IsRunning(id));
+}
+
+TEST(Routines, DetachedRoutineIgnoresComponents) {
+    TestWorld w;
+    std::vector<std::string> log;
+    RoutineId id = RoutineRunner::Current().StartDetached(Waits(log, 0.1));
+    w.StepSeconds(0.2);
+    EXPECT_EQ(log.back(), "next frame");
+    EXPECT_FALSE(RoutineRunner::Current().IsRunning(id));
+}

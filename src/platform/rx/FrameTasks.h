@@ -1,0 +1,28 @@
+#pragma once
+// Per-frame work of the stream sources and time operators. Main thread only.
+#include <cstdint>
+#include <functional>
+
+#include "platform/rx/Disposable.h"
+#include "platform/time/FrameLoop.h"
+
+namespace pelomir::platform::rx {
+enum class TimeKind;
+}
+
+namespace pelomir::platform::rx::detail {
+
+// Called once per frame in its phase, from the frame after it was added, until it
+// returns false or is removed. Tasks of one phase run after that phase's other work
+// (after every component's Update in Phase::Update), in the order they were added.
+using FrameTask = std::function<bool()>;
+uint64_t AddFrameTask(Phase phase, FrameTask task);
+void RemoveFrameTask(uint64_t id);
+// Owns the task: disposing removes it.
+Disposable FrameTaskHandle(uint64_t id);
+// Seconds of game time (scaled or not) at the current frame.
+double Now(TimeKind kind);
+// Small slack so that sums of float frame deltas land on the due time.
+inline constexpr double TIME_EPSILON = 1e-6;
+
+}  // namespace pelomir::platform::rx::detail
