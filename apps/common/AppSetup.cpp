@@ -7,6 +7,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/animation/Animator.h"
 #include "platform/input/Gestures.h"
+#include "audio/SoundManager.h"
 #include "sdk/MainLoopDispatcher.h"
 #include "sdk/SdkTypes.h"
 #include "platform/physics/PhysicsWorld2D.h"
@@ -20,6 +21,7 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     platform::RegisterInputTypes(registry);
     platform::RegisterBridgeTypes(registry);
     RegisterSdkTypes(registry);
+    RegisterAudioTypes(registry);
     platform::RegisterPhysicsTypes(registry);
     platform::RegisterAnimationTypes(registry);
 }

@@ -1,0 +1,60 @@
+#pragma once
+// A world with a save store in a fresh folder and a sound manager made as a template
+// would make it: the standard clips mapped, music after StartDelay seconds.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "audio/SoundManager.h"
+#include "platform/storage/DataFolder.h"
+#include "save/SaveHandler.h"
+#include "testing/TestWorld.h"
+
+namespace pelomir::testing {
+
+struct SoundWorld : ::testing::Test {
+    std::filesystem::path dir;
+    std::optional<TestWorld> world;
+
+    SoundWorld() {
+        auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::temp_directory_path() /
+              (std::string("pelomir-sound-") + info->test_suite_name() + "-" + info->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        Restart();
+    }
+    ~SoundWorld() override {
+        world.reset();
+        std::filesystem::remove_all(dir);
+    }
+    // A new run of the game on the same save folder.
+    void Restart() {
+        world.reset();
+        world.emplace();
+        platform::storage::DataFolder::Set(dir);
+        SaveHandler::Configure({});
+        SaveHandler::Initialize();
+    }
+    platform::AudioSystem& Audio() { return platform::AudioSystem::Current(); }
+
+    SoundManager& MakeSoundManager(int startDelay = 1, const char* name = "Sound") {
+        auto& sm = world->Create(name).AddComponent<SoundManager>();
+        sm.StartDelay = startDelay;
+        sm.StartBackgroundMusicAudioClip = {"sound/music_main"};
+        using A = AudioTypeDefault;
+        sm.dictAudioClipDefault._keys = {A::Audio_Click, A::Audio_Success, A::Audio_Wrong, A::Audio_GetKey};
+        sm.dictAudioClipDefault._values = {{"sound/click"}, {"sound/success"}, {"sound/wrong"}};  // one short
+        return sm;
+    }
+    // Runs the first frame and the start delay: the music is playing at the saved volume.
+    SoundManager& StartedSoundManager() {
+        SoundManager& sm = MakeSoundManager();
+        world->Step();
+        world->StepSeconds(1.05);
+        return sm;
+    }
+};
+
+}  // namespace pelomir::testing
