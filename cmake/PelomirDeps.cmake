@@ -18,6 +18,11 @@ target_include_directories(pelomir_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
 target_compile_definitions(pelomir_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 target_link_libraries(pelomir_asio INTERFACE Threads::Threads)
 add_library(pelomir::asio ALIAS pelomir_asio)
+# Asio's handler recycling uses a thread fence that ThreadSanitizer cannot model; g++
+# warns about it under -fsanitize=thread, which -Werror would turn into a failure.
+if(CMAKE_CXX_FLAGS MATCHES "sanitize=thread")
+  target_compile_options(pelomir_asio INTERFACE -Wno-tsan)
+endif()
 
 if(PELOMIR_TESTS)
   find_package(GTest REQUIRED)

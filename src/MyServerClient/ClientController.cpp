@@ -214,10 +214,6 @@ private:
             SocketReceiver receiver(
                 [this, a, weak](const MySocketResponse&) { asio::post(io, [this, a, weak] { HandshakeDone(a, weak); }); },
                 [this, a] { asio::post(io, [this, a] { AttemptEnded(a, false); }); });
-            s->CallBackFunction = [receiver](SocketState& st) {
-                st.CallBackFunction = nullptr;
-                receiver.OnReceive(st);
-            };
             MySocketRequest hello;
             hello.REQUEST_ID = wire::HANDSHAKE_ID;
             hello.REQUEST_CONTENT = deviceId;
@@ -227,6 +223,10 @@ private:
                 AttemptEnded(a, false);
                 return;
             }
+            NetworkController::SetCallBack(*s, [receiver](SocketState& st) {
+                st.CallBackFunction = nullptr;
+                receiver.OnReceive(st);
+            });
             NetworkController::StartReceive(*s);
         });
     }
@@ -286,15 +286,6 @@ private:
         auto settings = GetSettings();
         inflight_ = run;
         inflightState_ = s.get();
-        s->CallBackFunction = [this, run](SocketState& st) {
-            if (inflight_ != run) return;
-            inflight_.reset();
-            run->timer.cancel();
-            run->finished = true;
-            st.CallBackFunction = nullptr;
-            requesting = false;
-            SocketReceiver(run->req.onRequestSuccess, run->req.onRequestFail).OnReceive(st);
-        };
         run->timer.expires_after(std::chrono::milliseconds(settings.responseTimeoutMs));
         std::weak_ptr<SocketState> weak = s;
         run->timer.async_wait([this, run, weak](const asio::error_code& ec) {
@@ -313,6 +304,16 @@ private:
             Finish(*run, false);
             return;
         }
+        // The reply ends the request: requesting drops before the result is handed over.
+        NetworkController::SetCallBack(*s, [this, run](SocketState& st) {
+            st.CallBackFunction = nullptr;
+            if (inflight_ != run) return;
+            inflight_.reset();
+            run->timer.cancel();
+            run->finished = true;
+            requesting = false;
+            SocketReceiver(run->req.onRequestSuccess, run->req.onRequestFail).OnReceive(st);
+        });
         NetworkController::StartReceive(*s);
     }
 

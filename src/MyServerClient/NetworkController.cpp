@@ -30,6 +30,20 @@ void Connected(const std::shared_ptr<SocketState>& self) {
     }
 }
 
+constexpr size_t MAX_EARLY = 16;
+
+// Runs the handler on SB; false when the connection is gone afterwards.
+bool Deliver(SocketState& state) {
+    auto handler = state.CallBackFunction;  // the handler may replace itself
+    try {
+        handler(state);
+    } catch (const std::exception& e) {
+        LogError(LOG, "{}", e.what());
+        NetworkController::DisconnectSocket(state);
+    }
+    return !state.closed;
+}
+
 void WriteNext(const std::shared_ptr<SocketState>& self, int sendTimeoutMs) {
     if (self->writing || self->sendQueue.empty() || self->closed) return;
     self->writing = true;
@@ -107,6 +121,15 @@ std::shared_ptr<SocketState> NetworkController::ConnectToServer(asio::io_context
     return self;
 }
 
+void NetworkController::SetCallBack(SocketState& state, std::function<void(SocketState&)> handler) {
+    state.CallBackFunction = std::move(handler);
+    while (state.CallBackFunction && !state.early.empty() && !state.closed) {
+        state.SB = std::move(state.early.front());
+        state.early.pop_front();
+        if (!Deliver(state)) return;
+    }
+}
+
 void NetworkController::StartReceive(SocketState& state) {
     if (state.receiving || state.closed) return;
     state.receiving = true;
@@ -125,20 +148,17 @@ void NetworkController::StartReceive(SocketState& state) {
             return;
         }
         while (auto message = self->frames.Next()) {
-            self->SB = std::move(*message);
-            auto handler = self->CallBackFunction;  // the handler may replace itself
-            if (!handler) {
-                LogWarn(LOG, "unexpected message from the server dropped");
+            if (!self->CallBackFunction) {
+                if (self->early.size() >= MAX_EARLY) {
+                    LogError(LOG, "Unable to get data. Error occured: too many unanswered messages");
+                    DisconnectSocket(*self);
+                    return;
+                }
+                self->early.push_back(std::move(*message));
                 continue;
             }
-            try {
-                handler(*self);
-            } catch (const std::exception& e) {
-                LogError(LOG, "{}", e.what());
-                DisconnectSocket(*self);
-                return;
-            }
-            if (self->closed) return;
+            self->SB = std::move(*message);
+            if (!Deliver(*self)) return;
         }
         if (self->frames.Failed()) {
             LogError(LOG, "Unable to get data. Error occured: message longer than {} bytes", wire::MAX_FRAME_BYTES);
@@ -180,6 +200,7 @@ void NetworkController::DisconnectSocket(SocketState& state) {
     state.TheSocket.shutdown(tcp::socket::shutdown_both, ignored);
     state.TheSocket.close(ignored);
     state.sendQueue.clear();
+    state.early.clear();
     state.CallBackFunction = nullptr;
     if (auto closed = std::move(state.OnClosed)) closed();
 }

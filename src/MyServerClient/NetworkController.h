@@ -26,6 +26,9 @@ public:
                                                         std::function<void(SocketState&)> callbackFunction,
                                                         const std::string& hostname, uint16_t port,
                                                         std::function<void()> onClosed);
+    // Installs the handler for the next phase and hands it any messages that arrived
+    // before it (a peer may send ahead; messages keep their order).
+    static void SetCallBack(SocketState& state, std::function<void(SocketState&)> handler);
     // Keeps one receive running; each whole message goes to CallBackFunction. Idempotent.
     static void StartReceive(SocketState& state);
     // Any thread: signs the request under the connection's key, frames it and queues it;

@@ -10,6 +10,9 @@ namespace pelomir {
 void SocketReceiver::OnReceive(SocketState& state) const {
     std::string text = std::move(state.SB);
     state.SB.clear();
+    // Like signing, verifying makes the connection's key if it does not exist yet.
+    if (state.key.empty() && !(state.deviceId + state.timeStamp).empty())
+        state.key = NetworkController::ComputeMD5(state.deviceId + state.timeStamp);
     std::string key = state.key;
     auto success = successCallback;
     auto fail = failCallback;

@@ -40,6 +40,7 @@ public:
 
     asio::ip::tcp::resolver resolver;
     wire::FrameParser frames;
+    std::deque<std::string> early;      // whole messages that came before their handler
     std::deque<std::string> sendQueue;  // framed bytes waiting to be written
     asio::steady_timer sendTimer;
     bool writing = false;

@@ -136,6 +136,15 @@ bool VerifyResponse(const MySocketResponse& r, std::string_view key) {
     return SameText(SignResponse(r, key), r.SIGN);
 }
 
+namespace {
+// How many of the last bytes (within the tail) are the start of a terminator.
+size_t PartialTerminator(const std::string& b, size_t tail) {
+    for (size_t n = std::min(tail, TERMINATOR.size() - 1); n > 0; --n)
+        if (b.compare(b.size() - n, n, TERMINATOR.substr(0, n)) == 0) return n;
+    return 0;
+}
+}  // namespace
+
 bool FrameParser::Feed(std::string_view bytes) {
     if (failed_) return false;
     // Drop what was read already before growing the buffer.
@@ -152,7 +161,7 @@ bool FrameParser::Feed(std::string_view bytes) {
          p = buffer_.find(TERMINATOR, p + TERMINATOR.size()))
         last = p;
     tail_ = last == std::string::npos ? tail_ + bytes.size() : buffer_.size() - (last + TERMINATOR.size());
-    if (tail_ > max_) failed_ = true;
+    if (tail_ - PartialTerminator(buffer_, tail_) > max_) failed_ = true;
     return !failed_;
 }
 

@@ -43,6 +43,15 @@ void DispatchQueue::Close() {
     }
 }
 
+size_t DispatchQueue::Clear() {
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(pending_);
+    }
+    return dropped.size();
+}
+
 size_t DispatchQueue::Pending() const {
     std::lock_guard lock(mutex_);
     return pending_.size();

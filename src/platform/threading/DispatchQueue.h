@@ -21,6 +21,8 @@ public:
     size_t Drain();
     // Drops pending actions and refuses new ones (teardown).
     void Close();
+    // Drops pending actions and keeps accepting new ones (a dispatcher that went away).
+    size_t Clear();
     size_t Pending() const;
 
 private:

@@ -1,0 +1,446 @@
+#include "server/KeyCodeServer.h"
+
+#include <asio/bind_executor.hpp>
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/strand.hpp>
+#include <asio/write.hpp>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unordered_map>
+
+#include "MyServerClient/Wire.h"
+#include "MyServerClient/redeem/KeyGenRequsetFormat.h"
+#include "platform/device/Log.h"
+#include "server/RedeemQueue.h"
+
+namespace pelomir::server {
+
+using asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using platform::LogDebug;
+using platform::LogInfo;
+using platform::LogWarn;
+
+namespace {
+constexpr const char* LOG = "server";
+constexpr size_t MAX_DEVICE_ID = 128;
+constexpr size_t MAX_CODE = 64;
+
+int64_t UnixMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Printable ASCII without separators; anything else cannot be a code we minted.
+bool PlausibleCode(const std::string& code) {
+    if (code.empty() || code.size() > MAX_CODE) return false;
+    for (char c : code)
+        if (c < '!' || c > '~') return false;
+    return true;
+}
+
+bool ValidDeviceId(const std::string& id) {
+    if (id.empty() || id.size() > MAX_DEVICE_ID) return false;
+    for (unsigned char c : id)
+        if (c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+struct Bucket {
+    double tokens = 0;
+    Clock::time_point last{};
+    bool Take(double rate, double burst, Clock::time_point now) {
+        if (last == Clock::time_point{}) tokens = burst;
+        else tokens = std::min(burst, tokens + rate * std::chrono::duration<double>(now - last).count());
+        last = now;
+        if (tokens < 1) return false;
+        tokens -= 1;
+        return true;
+    }
+};
+
+std::string Short(const std::string& code) { return code.size() <= 4 ? "****" : code.substr(0, 4) + "…"; }
+}  // namespace
+
+class Connection;
+
+class KeyCodeServer::Impl {
+public:
+    Impl(ServerOptions o, RedeemQueue& q) : options(std::move(o)), queue(q), acceptor(asio::make_strand(io)) {}
+
+    struct Address {
+        size_t connections = 0;
+        Bucket bucket;
+        double failures = 0;
+        Clock::time_point lastFailure{};
+    };
+
+    bool Admit(const std::string& addr) {
+        std::lock_guard lock(mutex);
+        auto& a = addresses[addr];
+        if (open >= options.maxConnections || a.connections >= options.maxConnectionsPerAddress) {
+            if (a.connections == 0 && a.failures == 0) addresses.erase(addr);
+            return false;
+        }
+        ++open;
+        ++a.connections;
+        return true;
+    }
+    void Release(const std::string& addr) {
+        std::lock_guard lock(mutex);
+        --open;
+        auto it = addresses.find(addr);
+        if (it == addresses.end()) return;
+        if (--it->second.connections == 0) {
+            Forget(it->second, Clock::now());
+            if (it->second.failures <= 0) addresses.erase(it);
+        }
+    }
+    bool TakeAddressToken(const std::string& addr) {
+        std::lock_guard lock(mutex);
+        return addresses[addr].bucket.Take(options.addressRate, options.addressBurst, Clock::now());
+    }
+    // Records an unknown code; returns how long to hold its reply back.
+    int FailureDelayMs(const std::string& addr) {
+        std::lock_guard lock(mutex);
+        auto& a = addresses[addr];
+        auto now = Clock::now();
+        Forget(a, now);
+        a.failures += 1;
+        a.lastFailure = now;
+        double over = a.failures - options.failuresBeforeDelay;
+        if (over <= 0) return 0;
+        double ms = options.failureDelayMs * std::pow(2.0, std::min(over - 1, 20.0));
+        return static_cast<int>(std::min<double>(ms, options.maxFailureDelayMs));
+    }
+    void Forget(Address& a, Clock::time_point now) {
+        if (a.lastFailure == Clock::time_point{} || options.failureForgetMs <= 0) return;
+        double ms = std::chrono::duration<double, std::milli>(now - a.lastFailure).count();
+        a.failures = std::max(0.0, a.failures - ms / options.failureForgetMs);
+        a.lastFailure = now;
+    }
+
+    void Accept();
+    void Track(const std::shared_ptr<Connection>& c) {
+        std::lock_guard lock(mutex);
+        live.insert(c);
+    }
+    void Untrack(const std::shared_ptr<Connection>& c) {
+        std::lock_guard lock(mutex);
+        live.erase(c);
+    }
+    void Submitted() {
+        std::lock_guard lock(mutex);
+        ++inflight;
+    }
+    void Answered() {
+        std::lock_guard lock(mutex);
+        if (--inflight == 0) drained.notify_all();
+    }
+
+    ServerOptions options;
+    RedeemQueue& queue;
+    asio::io_context io;
+    tcp::acceptor acceptor;  // on its own strand
+    uint16_t port = 0;
+    std::vector<std::thread> threads;
+    ServerCounters counters;
+    mutable std::mutex mutex;
+    std::condition_variable drained;
+    size_t inflight = 0;
+    size_t open = 0;
+    std::unordered_map<std::string, Address> addresses;
+    std::set<std::shared_ptr<Connection>> live;
+    bool stopped = false;
+};
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(KeyCodeServer::Impl& srv, tcp::socket socket, std::string address)
+        : srv_(srv), socket_(std::move(socket)), idle_(socket_.get_executor()), hold_(socket_.get_executor()),
+          address_(std::move(address)) {}
+
+    void Start() {
+        stamp_ = std::to_string(UnixMs());
+        asio::error_code ignored;
+        socket_.set_option(tcp::no_delay(true), ignored);
+        MySocketResponse greeting{wire::GREETING_ID, stamp_, wire::NewNoise(), ""};
+        Write(wire::WriteResponse(greeting));
+        ArmIdle(srv_.options.handshakeTimeoutMs);
+        Read();
+    }
+
+    void Close(const char* why) {
+        if (closed_) return;
+        closed_ = true;
+        LogDebug(LOG, "{}: closed: {}", address_, why);
+        asio::error_code ignored;
+        idle_.cancel();
+        hold_.cancel();
+        socket_.shutdown(tcp::socket::shutdown_both, ignored);
+        socket_.close(ignored);
+        srv_.Release(address_);
+        srv_.Untrack(shared_from_this());
+    }
+
+    asio::any_io_executor Executor() { return socket_.get_executor(); }
+
+private:
+    void ArmIdle(int ms) {
+        idle_.expires_after(std::chrono::milliseconds(ms));
+        idle_.async_wait([self = shared_from_this()](const asio::error_code& ec) {
+            if (ec || self->closed_) return;
+            ++self->srv_.counters.droppedIdle;
+            self->Close("no whole message in time");
+        });
+    }
+
+    void Read() {
+        if (closed_ || reading_ || busy_) return;
+        reading_ = true;
+        socket_.async_read_some(asio::buffer(buf_), [self = shared_from_this()](const asio::error_code& ec, size_t n) {
+            self->reading_ = false;
+            if (self->closed_) return;
+            if (ec || n == 0) return self->Close("peer closed");
+            if (!self->frames_.Feed(std::string_view(self->buf_.data(), n))) {
+                ++self->srv_.counters.droppedBadFrame;
+                return self->Close("message too long");
+            }
+            self->Continue();
+        });
+    }
+
+    // Handles the messages already received, one at a time, then reads on.
+    void Continue() {
+        while (!closed_ && !busy_) {
+            auto m = frames_.Next();
+            if (!m) break;
+            ArmIdle(srv_.options.idleTimeoutMs);
+            Handle(*m);
+        }
+        if (frames_.Failed()) {
+            ++srv_.counters.droppedBadFrame;
+            return Close("message too long");
+        }
+        Read();
+    }
+
+    void Handle(const std::string& text) {
+        auto request = wire::ReadRequest(text);
+        if (!request) {
+            ++srv_.counters.droppedBadFrame;
+            return Close("unreadable message");
+        }
+        if (key_.empty()) {
+            if (request->REQUEST_ID != wire::HANDSHAKE_ID || !ValidDeviceId(request->REQUEST_CONTENT)) {
+                ++srv_.counters.droppedEarlyRequest;
+                return Close("request before the handshake");
+            }
+            auto key = wire::ComputeKey(request->REQUEST_CONTENT, stamp_);
+            if (!key || !wire::VerifyRequest(*request, *key)) {
+                ++srv_.counters.droppedBadSignature;
+                return Close("handshake failed verification");
+            }
+            key_ = *key;
+            device_ = request->REQUEST_CONTENT;
+            ++srv_.counters.handshakes;
+            return Reply(0, "OK");
+        }
+        if (!wire::VerifyRequest(*request, key_)) {
+            ++srv_.counters.droppedBadSignature;
+            return Close("request failed verification");
+        }
+        switch (request->REQUEST_ID) {
+            case wire::HANDSHAKE_ID:
+                return Reply(0, "OK");
+            case wire::REDEMPTION_ID:
+                return Redeem(request->REQUEST_CONTENT);
+            default:
+                return Reply(0, "UNKNOWN_REQUEST");
+        }
+    }
+
+    void Redeem(const std::string& content) {
+        auto now = Clock::now();
+        if (!bucket_.Take(srv_.options.connectionRate, srv_.options.connectionBurst, now) ||
+            !srv_.TakeAddressToken(address_)) {
+            ++srv_.counters.rateLimited;
+            return Reply(0, "RATE_LIMITED");
+        }
+        auto format = KeyGenHandler::KeyGenRequsetFormat::FromJson(content);
+        if (!format || format->GAME_ID != srv_.options.gameId || !PlausibleCode(format->REQUEST_CODE))
+            return NotFound();
+        busy_ = true;
+        srv_.Submitted();
+        auto self = shared_from_this();
+        std::string code = format->REQUEST_CODE;
+        srv_.queue.Submit({code, device_, UnixMs()}, [self, code](Result<RedeemResult> r) {
+            auto& srv = self->srv_;
+            asio::post(self->Executor(), [self, code, r = std::move(r)] {
+                self->busy_ = false;
+                self->Answered(code, r);
+                self->Continue();
+            });
+            srv.Answered();  // after the post: Stop() waits for this before joining
+        });
+    }
+
+    void Answered(const std::string& code, const Result<RedeemResult>& r) {
+        if (closed_) return;
+        if (!r) return Close("store failed");  // no reply rather than a wrong one
+        const RedeemResult& res = r.value();
+        switch (res.outcome) {
+            case RedeemOutcome::Granted:
+                ++srv_.counters.granted;
+                LogInfo(LOG, "{}: code {} redeemed: {}", address_, Short(code), res.goods);
+                return Reply(1, res.goods);
+            case RedeemOutcome::Used:
+                ++srv_.counters.used;
+                return Reply(1, "USED");
+            case RedeemOutcome::NotFound:
+                return NotFound();
+        }
+    }
+
+    void NotFound() {
+        ++srv_.counters.notFound;
+        int delay = srv_.FailureDelayMs(address_);
+        if (delay <= 0) return Reply(0, "NOT_FOUND");
+        ++srv_.counters.delayed;
+        busy_ = true;
+        hold_.expires_after(std::chrono::milliseconds(delay));
+        hold_.async_wait([self = shared_from_this()](const asio::error_code& ec) {
+            if (ec || self->closed_) return;
+            self->busy_ = false;
+            self->Reply(0, "NOT_FOUND");
+            self->Continue();
+        });
+    }
+
+    void Reply(int32_t id, std::string content) {
+        MySocketResponse r{id, std::move(content), wire::NewNoise(), ""};
+        r.SIGN = wire::SignResponse(r, key_);
+        Write(wire::WriteResponse(r));
+    }
+
+    void Write(std::string message) {
+        if (closed_) return;
+        if (out_.size() >= srv_.options.maxQueuedReplies) return Close("peer does not read its replies");
+        message.append(wire::TERMINATOR);
+        out_.push_back(std::move(message));
+        WriteNext();
+    }
+
+    void WriteNext() {
+        if (writing_ || out_.empty() || closed_) return;
+        writing_ = true;
+        asio::async_write(socket_, asio::buffer(out_.front()), [self = shared_from_this()](const asio::error_code& ec, size_t) {
+            self->writing_ = false;
+            if (self->closed_) return;
+            if (ec) return self->Close("write failed");
+            self->out_.pop_front();
+            self->WriteNext();
+        });
+    }
+
+    KeyCodeServer::Impl& srv_;
+    tcp::socket socket_;
+    asio::steady_timer idle_, hold_;
+    std::string address_;
+    std::array<char, 4096> buf_{};
+    wire::FrameParser frames_;
+    std::deque<std::string> out_;
+    std::string stamp_, key_, device_;
+    Bucket bucket_;
+    bool reading_ = false, writing_ = false, busy_ = false, closed_ = false;
+};
+
+void KeyCodeServer::Impl::Accept() {
+    acceptor.async_accept(asio::make_strand(io), [this](const asio::error_code& ec, tcp::socket socket) {
+        if (!acceptor.is_open()) return;
+        if (!ec) {
+            asio::error_code aec;
+            auto remote = socket.remote_endpoint(aec);
+            std::string addr = aec ? std::string("?") : remote.address().to_string();
+            if (!Admit(addr)) {
+                ++counters.refused;
+                asio::error_code ignored;
+                socket.close(ignored);
+            } else {
+                ++counters.accepted;
+                auto c = std::make_shared<Connection>(*this, std::move(socket), addr);
+                Track(c);
+                asio::post(c->Executor(), [c] { c->Start(); });
+            }
+        } else if (ec == asio::error::no_descriptors) {
+            LogWarn(LOG, "out of file descriptors; refusing for a moment");
+        }
+        Accept();
+    });
+}
+
+KeyCodeServer::KeyCodeServer(ServerOptions options, RedeemQueue& queue)
+    : impl_(std::make_unique<Impl>(std::move(options), queue)) {}
+
+KeyCodeServer::~KeyCodeServer() { Stop(); }
+
+Result<void> KeyCodeServer::Start() {
+    auto& o = impl_->options;
+    asio::error_code ec;
+    auto address = asio::ip::make_address(o.address, ec);
+    if (ec) return Fail("bad address \"" + o.address + "\": " + ec.message());
+    tcp::endpoint ep(address, o.port);
+    impl_->acceptor.open(ep.protocol(), ec);
+    if (!ec) impl_->acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+    if (!ec) impl_->acceptor.bind(ep, ec);
+    if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) return Fail("cannot listen on " + o.address + ":" + std::to_string(o.port) + ": " + ec.message());
+    impl_->port = impl_->acceptor.local_endpoint(ec).port();
+    impl_->Accept();
+    for (int i = 0; i < std::max(1, o.threads); ++i) impl_->threads.emplace_back([this] { impl_->io.run(); });
+    return {};
+}
+
+uint16_t KeyCodeServer::Port() const { return impl_->port; }
+
+void KeyCodeServer::Stop() {
+    if (impl_->stopped) return;
+    impl_->stopped = true;
+    if (impl_->threads.empty()) return;
+    asio::post(impl_->acceptor.get_executor(), [this] {
+        asio::error_code ignored;
+        impl_->acceptor.close(ignored);
+    });
+    std::vector<std::shared_ptr<Connection>> live;
+    {
+        std::lock_guard lock(impl_->mutex);
+        live.assign(impl_->live.begin(), impl_->live.end());
+    }
+    for (auto& c : live) asio::post(c->Executor(), [c] { c->Close("server stopping"); });
+    {
+        // Writers still hold callbacks that post to these strands.
+        std::unique_lock lock(impl_->mutex);
+        impl_->drained.wait(lock, [&] { return impl_->inflight == 0; });
+    }
+    for (auto& t : impl_->threads) t.join();
+    impl_->threads.clear();
+}
+
+const ServerCounters& KeyCodeServer::Counters() const { return impl_->counters; }
+
+size_t KeyCodeServer::OpenConnections() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->open;
+}
+
+}  // namespace pelomir::server

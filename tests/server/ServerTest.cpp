@@ -1,0 +1,303 @@
+// Our key-code server over loopback, spoken to by hand: the protocol, and peers that
+// misbehave. Each bad peer must end in a defined reply or a closed connection, and a
+// good client must still be served afterwards.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+
+#include "MyServerClient/redeem/KeyGenRequsetFormat.h"
+#include "support/LocalKeycodeServer.h"
+#include "support/RawKeycodeClient.h"
+
+using namespace pelomir;
+using pelomir::server::ServerOptions;
+using pelomir::testing::LocalKeycodeServer;
+using pelomir::testing::RawKeycodeClient;
+
+namespace {
+
+constexpr const char* DEVICE = "device-under-test";
+
+std::string RedeemContent(const std::string& code, const std::string& game = "pelomir") {
+    KeyGenHandler::KeyGenRequsetFormat f;
+    f.REQUEST_CODE = code;
+    f.GAME_ID = game;
+    return f.ToJson();
+}
+
+// A client that has been greeted and has proved itself.
+std::unique_ptr<RawKeycodeClient> Ready(uint16_t port, const std::string& device = DEVICE) {
+    auto c = std::make_unique<RawKeycodeClient>();
+    EXPECT_TRUE(c->Connect(port));
+    EXPECT_TRUE(c->Handshake(device));
+    return c;
+}
+
+void ExpectGoodClientServed(LocalKeycodeServer& server) {
+    auto code = server.Mint("B2", 1).front();
+    auto c = Ready(server.Port(), "good-client");
+    auto r = c->Request(wire::REDEMPTION_ID, RedeemContent(code));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->RESPONSE_ID, 1);
+    EXPECT_EQ(r->RESPONSE_CONTENT, "B2");
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+TEST(KeycodeServer, GreetsWithTheTimeThenAnswersSignedRepliesToVerifiedRequests) {
+    ServerOptions o;
+    o.connectionBurst = 100;
+    LocalKeycodeServer server(o);
+    auto codes = server.Mint("B4", 1);
+    RawKeycodeClient c;
+    ASSERT_TRUE(c.Connect(server.Port()));
+    auto greeting = c.ReadResponse();
+    ASSERT_TRUE(greeting.has_value());
+    EXPECT_EQ(greeting->RESPONSE_ID, 2147483647);
+    EXPECT_GT(std::stoll(greeting->RESPONSE_CONTENT), 1700000000000LL);  // Unix milliseconds
+    c.stamp = greeting->RESPONSE_CONTENT;
+    c.key = *wire::ComputeKey(DEVICE, c.stamp);
+    auto hello = c.Request(0, DEVICE);
+    ASSERT_TRUE(hello.has_value());
+    EXPECT_EQ(hello->RESPONSE_CONTENT, "OK");
+
+    struct Case {
+        int32_t id;
+        std::string content;
+        int32_t replyId;
+        std::string reply;
+    } cases[] = {
+        {-5, RedeemContent(codes[0]), 1, "B4"},
+        {-5, RedeemContent(codes[0]), 1, "USED"},
+        {-5, RedeemContent("NOPE2345NOPE2345"), 0, "NOT_FOUND"},
+        {-5, RedeemContent(Lower(codes[0])), 0, "NOT_FOUND"},  // codes are exact
+        {-5, RedeemContent(codes[0], "another-game"), 0, "NOT_FOUND"},
+        {-5, "not json", 0, "NOT_FOUND"},
+        {-5, RedeemContent(std::string(200, 'A')), 0, "NOT_FOUND"},
+        {0, DEVICE, 0, "OK"},
+        {17, "", 0, "UNKNOWN_REQUEST"},
+    };
+    for (auto& k : cases) {
+        auto r = c.Request(k.id, k.content);
+        ASSERT_TRUE(r.has_value()) << k.content;  // Request() checks the signature
+        EXPECT_EQ(r->RESPONSE_ID, k.replyId) << k.content;
+        EXPECT_EQ(r->RESPONSE_CONTENT, k.reply) << k.content;
+        EXPECT_EQ(r->NOISE.size(), 32u);
+    }
+}
+
+TEST(KeycodeServer, HostilePeersAreCutOffWithoutAReplyAndOthersAreStillServed) {
+    ServerOptions o;
+    o.handshakeTimeoutMs = 300;
+    o.idleTimeoutMs = 300;
+    LocalKeycodeServer server(o);
+    struct Case {
+        const char* name;
+        std::function<void(RawKeycodeClient&)> act;
+    } cases[] = {
+        {"64 KiB without a terminator", [](RawKeycodeClient& c) { c.SendRaw(std::string(64 * 1024 + 1, 'a')); }},
+        {"bad JSON", [](RawKeycodeClient& c) { c.SendRaw("{\"REQUEST_ID\":<EOF>"); }},
+        {"JSON that is not an object", [](RawKeycodeClient& c) { c.SendRaw("[0]<EOF>"); }},
+        {"redemption before the handshake",
+         [](RawKeycodeClient& c) {
+             c.key = *wire::ComputeKey(DEVICE, c.stamp);
+             c.SendRaw(c.Signed(-5, RedeemContent("X")));
+         }},
+        {"handshake in lower-case hex",
+         [](RawKeycodeClient& c) {
+             c.key = *wire::ComputeKey(DEVICE, c.stamp);
+             MySocketRequest r{0, DEVICE, wire::NewNoise(), ""};
+             r.SIGN = Lower(wire::SignRequest(r, c.key));
+             c.SendRaw(wire::WriteRequest(r) + "<EOF>");
+         }},
+        {"handshake under another key",
+         [](RawKeycodeClient& c) {
+             c.key = *wire::ComputeKey(DEVICE, "1");
+             c.SendRaw(c.Signed(0, DEVICE));
+         }},
+        {"device id with a control character",
+         [](RawKeycodeClient& c) {
+             std::string device = std::string("dev") + '\x01';
+             c.key = *wire::ComputeKey(device, c.stamp);
+             c.SendRaw(c.Signed(0, device));
+         }},
+        {"a request unsigned after the handshake",
+         [](RawKeycodeClient& c) {
+             c.key = *wire::ComputeKey(DEVICE, c.stamp);
+             c.SendRaw(c.Signed(0, DEVICE));
+             c.ReadFrame();
+             c.SendRaw(wire::WriteRequest({-5, RedeemContent("X"), "", ""}) + "<EOF>");
+         }},
+        {"half a message, then silence", [](RawKeycodeClient& c) { c.SendRaw("{\"REQUEST_ID\":0"); }},
+        {"a byte at a time, never a whole message",
+         [](RawKeycodeClient& c) {
+             for (int i = 0; i < 30 && c.SendRaw("{"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+         }},
+    };
+    for (auto& k : cases) {
+        RawKeycodeClient c;
+        ASSERT_TRUE(c.Connect(server.Port())) << k.name;
+        auto greeting = c.ReadResponse();
+        ASSERT_TRUE(greeting.has_value()) << k.name;
+        c.stamp = greeting->RESPONSE_CONTENT;
+        k.act(c);
+        bool sawReply = false;
+        if (std::string(k.name) != "a request unsigned after the handshake") sawReply = c.ReadFrame(3000).has_value();
+        EXPECT_FALSE(sawReply) << k.name;
+        EXPECT_TRUE(c.WaitClosed(5000)) << k.name;
+    }
+    auto& n = server.Counters();
+    EXPECT_GE(n.droppedBadFrame.load(), 3u);
+    EXPECT_GE(n.droppedBadSignature.load(), 3u);
+    EXPECT_GE(n.droppedIdle.load(), 2u);
+    EXPECT_EQ(n.granted.load(), 0u);
+    ExpectGoodClientServed(server);
+}
+
+TEST(KeycodeServer, FloodsOfWrongCodesAreRateLimitedAndDelayed) {
+    ServerOptions o;
+    o.connectionRate = 0.001;  // the burst only
+    o.connectionBurst = 6;
+    o.addressRate = 0.001;
+    o.addressBurst = 9;
+    o.failuresBeforeDelay = 2;
+    o.failureDelayMs = 20;
+    o.maxFailureDelayMs = 40;
+    LocalKeycodeServer server(o);
+    auto a = Ready(server.Port());
+    std::vector<std::string> replies;
+    for (int i = 0; i < 8; ++i) replies.push_back(a->Request(-5, RedeemContent("WRONG" + std::to_string(i)))->RESPONSE_CONTENT);
+    EXPECT_EQ(replies, (std::vector<std::string>{"NOT_FOUND", "NOT_FOUND", "NOT_FOUND", "NOT_FOUND", "NOT_FOUND",
+                                                 "NOT_FOUND", "RATE_LIMITED", "RATE_LIMITED"}));
+    EXPECT_EQ(server.Counters().delayed.load(), 4u);  // every failure past the second
+
+    // A second connection from the same address has its own bucket but shares the address's.
+    auto b = Ready(server.Port());
+    replies.clear();
+    for (int i = 0; i < 5; ++i) replies.push_back(b->Request(-5, RedeemContent("AGAIN" + std::to_string(i)))->RESPONSE_CONTENT);
+    EXPECT_EQ(replies, (std::vector<std::string>{"NOT_FOUND", "NOT_FOUND", "NOT_FOUND", "RATE_LIMITED", "RATE_LIMITED"}));
+    EXPECT_EQ(server.Counters().rateLimited.load(), 4u);
+}
+
+TEST(KeycodeServer, ConnectionsOverTheLimitAreRefusedAndTheOthersKeepWorking) {
+    ServerOptions o;
+    o.maxConnectionsPerAddress = 3;
+    LocalKeycodeServer server(o);
+    std::vector<std::unique_ptr<RawKeycodeClient>> held;
+    for (int i = 0; i < 3; ++i) held.push_back(Ready(server.Port()));
+    RawKeycodeClient extra;
+    ASSERT_TRUE(extra.Connect(server.Port()));
+    EXPECT_FALSE(extra.ReadFrame(3000).has_value());  // no greeting: closed at once
+    EXPECT_TRUE(extra.WaitClosed());
+    EXPECT_EQ(server.Counters().refused.load(), 1u);
+    EXPECT_EQ(held[0]->Request(0, DEVICE)->RESPONSE_CONTENT, "OK");
+
+    held.pop_back();  // one leaves: a newcomer gets in
+    for (int tries = 0; tries < 200 && server.Counters().accepted.load() < 4; ++tries) {
+        RawKeycodeClient next;
+        if (next.Connect(server.Port()) && next.Handshake(DEVICE)) {
+            EXPECT_EQ(next.Request(0, DEVICE)->RESPONSE_CONTENT, "OK");
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(server.Counters().accepted.load(), 4u);
+}
+
+TEST(KeycodeServer, OfManySimultaneousRedemptionsOfOneCodeExactlyOneGetsTheGoods) {
+    ServerOptions o;
+    o.addressBurst = 1000;
+    LocalKeycodeServer server(o, {}, 2);
+    auto code = server.Mint("B5", 1).front();
+    constexpr int CLIENTS = 24;
+    std::vector<std::unique_ptr<RawKeycodeClient>> clients;
+    for (int i = 0; i < CLIENTS; ++i) clients.push_back(Ready(server.Port(), "device-" + std::to_string(i)));
+    std::vector<std::string> got(CLIENTS);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < CLIENTS; ++i)
+        threads.emplace_back([&, i] {
+            auto r = clients[i]->Request(-5, RedeemContent(code));
+            got[i] = r ? r->RESPONSE_CONTENT : "no reply";
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "B5"), 1);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "USED"), CLIENTS - 1);
+}
+
+// Bounded fuzzing of the server's parser and handlers: valid messages mutated at
+// random, over many connections. The server must live and keep serving.
+TEST(KeycodeServer, SurvivesMutatedAndRandomMessages) {
+    ServerOptions o;
+    o.handshakeTimeoutMs = 200;
+    o.idleTimeoutMs = 200;
+    o.addressBurst = 100000;
+    o.connectionBurst = 100000;
+    o.failuresBeforeDelay = 1000000;
+    LocalKeycodeServer server(o);
+    std::mt19937 rng(7);
+    auto mutate = [&](std::string s) {
+        int edits = std::uniform_int_distribution<int>(1, 4)(rng);
+        for (int e = 0; e < edits && !s.empty(); ++e) {
+            size_t at = std::uniform_int_distribution<size_t>(0, s.size() - 1)(rng);
+            switch (std::uniform_int_distribution<int>(0, 3)(rng)) {
+                case 0: s[at] = static_cast<char>(rng()); break;
+                case 1: s.erase(at, std::uniform_int_distribution<size_t>(1, 8)(rng)); break;
+                case 2: s.insert(at, std::string(std::uniform_int_distribution<size_t>(1, 8)(rng), static_cast<char>(rng()))); break;
+                case 3: s.insert(at, "<EOF>"); break;
+            }
+        }
+        return s;
+    };
+    for (int round = 0; round < 150; ++round) {
+        RawKeycodeClient c;
+        ASSERT_TRUE(c.Connect(server.Port()));
+        bool proved = round % 2 == 0 && c.Handshake(DEVICE);
+        if (!proved) {
+            auto g = c.ReadResponse();
+            if (g) c.stamp = g->RESPONSE_CONTENT;
+            c.key = *wire::ComputeKey(DEVICE, c.stamp.empty() ? "0" : c.stamp);
+        }
+        for (int m = 0; m < 4; ++m) {
+            std::string msg = proved || m > 0 ? c.Signed(-5, RedeemContent("FUZZ" + std::to_string(m))) : c.Signed(0, DEVICE);
+            if (!c.SendRaw(mutate(msg))) break;
+        }
+        c.WaitClosed(std::uniform_int_distribution<int>(0, 1)(rng) ? 0 : 1000);
+    }
+    ExpectGoodClientServed(server);
+}
+
+TEST(KeycodeServerCommand, MintPrintsOnlyTheCodesAndTheAdminCommandsWork) {
+    pelomir::testing::TempDir dir;
+    std::string db = (dir.Path() / "codes.sqlite").string();
+    auto run = [&](const std::string& args, int* rc = nullptr) {
+        std::string out;
+        std::string cmd = std::string(KEYCODE_SERVER) + " " + args + " --db " + db + " 2>/dev/null";
+        FILE* p = ::popen(cmd.c_str(), "r");
+        char buf[512];
+        while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+        int status = p ? ::pclose(p) : -1;
+        if (rc) *rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return out;
+    };
+    int rc = -1;
+    std::string minted = run("mint --goods B4 --count 5", &rc);
+    EXPECT_EQ(rc, 0);
+    std::vector<std::string> codes;
+    for (size_t at = 0, nl; (nl = minted.find('\n', at)) != std::string::npos; at = nl + 1) codes.push_back(minted.substr(at, nl - at));
+    ASSERT_EQ(codes.size(), 5u) << minted;
+    for (auto& c : codes) EXPECT_EQ(c.find_first_not_of(server::CODE_ALPHABET), std::string::npos) << c;
+    EXPECT_EQ(run("revoke " + codes[0], &rc), "");
+    EXPECT_EQ(rc, 0);
+    run("revoke NOSUCHCODE", &rc);
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(run("list").find(codes[0] + "\tB4\trevoked"), std::string::npos);
+    EXPECT_EQ(run("stats"), "goods\tfresh\tused\trevoked\nB4\t4\t0\t1\nredemptions\t0\n");
+    run("mint --goods B9 --count 1", &rc);
+    EXPECT_EQ(rc, 1);
+}
