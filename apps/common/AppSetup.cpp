@@ -3,6 +3,9 @@
 #include "platform/analytics/Analytics.h"
 #include "platform/audio/Audio.h"
 #include "platform/bridge/DesktopSdk.h"
+#include "MyServerClient/ClientController.h"
+#include "MyServerClient/Register.h"
+#include "platform/device/Log.h"
 #include "platform/core/Template.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/animation/Animator.h"
@@ -24,6 +27,7 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     RegisterAudioTypes(registry);
     platform::RegisterPhysicsTypes(registry);
     platform::RegisterAnimationTypes(registry);
+    RegisterMyServerClientTypes(registry);
 }
 
 void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
@@ -40,6 +44,13 @@ void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
     sdk.analyticsFile = dataDir / "sdk-agent.jsonl";
     DesktopSdk::Install(sdk);
     AudioSystem::Current().Open(!headless);
+    // The key-code client: its dispatcher now, its connection with the first request.
+    auto server = ServerSettings::Load(content.PathOf("settings/server"), dataDir / "settings" / "server.json");
+    if (server)
+        ClientController::SetSettings(*server);
+    else
+        LogError("net", "server settings: {}", server.error());
+    ClientController::ConnectToServerBeforeSceneLoad();
 }
 
 }  // namespace pelomir::app

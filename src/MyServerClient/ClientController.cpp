@@ -10,6 +10,9 @@
 
 #include "MyServerClient/ClientDispatcher.h"
 #include "MyServerClient/NetworkController.h"
+#include "MyServerClient/Register.h"
+#include "MyServerClient/redeem/KeyGenRequsetFormat.h"
+#include "platform/core/TypeRegistry.h"
 #include "MyServerClient/SocketReceiver.h"
 #include "MyServerClient/SocketState.h"
 #include "platform/core/Context.h"
@@ -432,6 +435,13 @@ void ClientDispatcher::DispatchFrame() {
     if (!s) return;
     s->dispatch.Drain();
     s->StartNext();
+}
+
+void RegisterMyServerClientTypes(platform::TypeRegistry& registry) {
+    registry.AddComponent<ClientDispatcher>("ClientDispatcher", {});
+    registry.AddEnum<RedemptionType>("RedemptionType", {{"B1", RedemptionType::B1}, {"B2", RedemptionType::B2},
+                                                         {"B3", RedemptionType::B3}, {"B4", RedemptionType::B4},
+                                                         {"B5", RedemptionType::B5}, {"B6", RedemptionType::B6}});
 }
 
 }  // namespace pelomir

@@ -49,11 +49,13 @@ TEST(WireKnownAnswers, KeyAndSignaturesMatchTheOpensslCommand) {
 
     MySocketRequest hello{HANDSHAKE_ID, DEVICE, "00112233445566778899aabbccddeeff", ""};
     MySocketRequest redeem = ExampleRedemption();
+    MySocketResponse ok{0, "OK", "aaaabbbbccccddddeeeeffff00001111", ""};
     MySocketResponse reply{1, "B4", "fedcba9876543210fedcba9876543210", ""};
     struct Case {
         std::string unsignedText, ours, documented;
     } cases[] = {
         {WriteRequest(hello), SignRequest(hello, key), "45A1392C312696F3033180FCDF2A9CCFD69AFFCF0DAE76EE3F6AC38FF5DFED1C"},
+        {WriteResponse(ok), SignResponse(ok, key), "321454D414575D010DD27A31CC6623B5782CD9FD09CBDF2AF5F44CF2BC820D9F"},
         {WriteRequest(redeem), SignRequest(redeem, key), "94B5DE717D8ADA1386574396744FD23E2FF8C155C33835CDA58E5D0004755D69"},
         {WriteResponse(reply), SignResponse(reply, key), "0E9BF707ECB58E760776FD98D249E41DC2F1E6FE5658162B49E8A1568BD7ED89"},
     };
