@@ -1,5 +1,7 @@
 #include "server/RedeemQueue.h"
 
+#include <chrono>
+
 #include "platform/device/Log.h"
 
 namespace pelomir::server {
@@ -43,6 +45,11 @@ uint64_t RedeemQueue::Batches() const {
     return batches_;
 }
 
+std::vector<double> RedeemQueue::CommitTimesMs() const {
+    std::lock_guard lock(mutex_);
+    return commitMs_;
+}
+
 uint64_t RedeemQueue::Committed() const {
     std::lock_guard lock(mutex_);
     return committed_;
@@ -65,10 +72,13 @@ void RedeemQueue::Run(CodeStore& store) {
         }
         attempts.clear();
         for (auto& item : batch) attempts.push_back(item.attempt);
+        auto began = std::chrono::steady_clock::now();
         auto results = store.RedeemBatch(attempts);
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
         {
             std::lock_guard lock(mutex_);
             ++batches_;
+            if (commitMs_.size() < 100000) commitMs_.push_back(ms);
             if (results) committed_ += batch.size();
         }
         if (!results) platform::LogError("server", "redemption batch of {} failed: {}", batch.size(), results.error());

@@ -33,6 +33,8 @@ public:
 
     uint64_t Batches() const;
     uint64_t Committed() const;
+    // Milliseconds each of the last commits took (at most 100000 kept), for figures.
+    std::vector<double> CommitTimesMs() const;
 
 private:
     struct Item {
@@ -47,6 +49,7 @@ private:
     bool stopping_ = false;
     size_t maxBatch_ = 512;
     uint64_t batches_ = 0, committed_ = 0;
+    std::vector<double> commitMs_;
     std::vector<std::unique_ptr<CodeStore>> stores_;
     std::vector<std::thread> writers_;
 };

@@ -3,6 +3,10 @@
 #include <sqlite3.h>
 
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "server/CodeStore.h"
 
 namespace pelomir::server {
@@ -40,7 +44,10 @@ private:
 class SqliteStore final : public CodeStore {
 public:
     explicit SqliteStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
-    ~SqliteStore() override { sqlite3_close(db_); }
+    ~SqliteStore() override {
+        StopCheckpoints();
+        sqlite3_close(db_);
+    }
 
     std::string Kind() const override { return "sqlite"; }
 
@@ -49,6 +56,10 @@ public:
         PELOMIR_TRY(Exec("PRAGMA journal_mode=WAL"));
         PELOMIR_TRY(Exec("PRAGMA synchronous=FULL"));
         PELOMIR_TRY(Exec("PRAGMA foreign_keys=ON"));
+        // Checkpoints copy the log into the file with syncs of their own; done inside a
+        // commit they stall every reply waiting on it. A thread of ours does them instead.
+        PELOMIR_TRY(Exec("PRAGMA wal_autocheckpoint=0"));
+        StartCheckpoints();
         return Exec(
             "CREATE TABLE IF NOT EXISTS codes ("
             " code TEXT PRIMARY KEY, goods TEXT NOT NULL, created_ms INTEGER NOT NULL,"
@@ -160,6 +171,37 @@ public:
     }
 
 private:
+    void StartCheckpoints() {
+        checkpointer_ = std::thread([this] {
+            sqlite3* c = nullptr;
+            if (sqlite3_open_v2(path_.c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+                sqlite3_close(c);
+                return;
+            }
+            sqlite3_busy_timeout(c, 100);
+            std::unique_lock lock(checkpointMutex_);
+            while (!stopCheckpoints_) {
+                checkpointWake_.wait_for(lock, std::chrono::milliseconds(250));
+                lock.unlock();
+                // Passive: never waits for the writer, never blocks it.
+                sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                lock.lock();
+            }
+            lock.unlock();
+            sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            sqlite3_close(c);
+        });
+    }
+    void StopCheckpoints() {
+        if (!checkpointer_.joinable()) return;
+        {
+            std::lock_guard lock(checkpointMutex_);
+            stopCheckpoints_ = true;
+        }
+        checkpointWake_.notify_all();
+        checkpointer_.join();
+    }
+
     Failure Error(const char* what) const { return Fail(path_ + ": " + what + ": " + sqlite3_errmsg(db_)); }
     Failure Rollback(Failure f) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -184,6 +226,10 @@ private:
 
     sqlite3* db_;
     std::string path_;
+    std::thread checkpointer_;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool stopCheckpoints_ = false;
 };
 
 }  // namespace
