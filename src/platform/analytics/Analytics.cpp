@@ -1,5 +1,6 @@
 #include "platform/analytics/Analytics.h"
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Context.h"
@@ -32,7 +33,12 @@ void Analytics::CustomEvent(std::string_view title, const AnalyticsParams& param
     }
 }
 
-JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file) : file_(std::move(file)) {}
+struct JsonLinesAnalytics::Out {
+    std::ofstream stream;
+};
+
+JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file) : file_(std::move(file)), out_(std::make_unique<Out>()) {}
+JsonLinesAnalytics::~JsonLinesAnalytics() = default;
 
 void JsonLinesAnalytics::CustomEvent(std::string_view title, const AnalyticsParams& params) {
     nlohmann::ordered_json p = nlohmann::ordered_json::object();
@@ -42,17 +48,18 @@ void JsonLinesAnalytics::CustomEvent(std::string_view title, const AnalyticsPara
     // Texts come from the game; invalid UTF-8 is replaced rather than lost as an exception.
     std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     std::lock_guard lock(mutex_);
-    if (!out_.is_open()) {
+    auto& out = out_->stream;
+    if (!out.is_open()) {
         std::error_code ec;
         std::filesystem::create_directories(file_.parent_path(), ec);
-        out_.open(file_, std::ios::app | std::ios::binary);
+        out.open(file_, std::ios::app | std::ios::binary);
     }
-    out_ << text << '\n';
-    out_.flush();
-    if (!out_) {
+    out << text << '\n';
+    out.flush();
+    if (!out) {
         LogWarn("analytics", "{}: cannot append event \"{}\"", file_.string(), title);
-        out_.close();
-        out_.clear();
+        out.close();
+        out.clear();
     }
 }
 

@@ -4,7 +4,6 @@
 // lines to a file; tests capture events in memory. Nothing comes back to the game, and
 // a sink that fails only logs.
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,13 +42,15 @@ public:
 class JsonLinesAnalytics final : public AnalyticsService {
 public:
     explicit JsonLinesAnalytics(std::filesystem::path file);
+    ~JsonLinesAnalytics() override;
     void CustomEvent(std::string_view title, const AnalyticsParams& params) override;
     const std::filesystem::path& File() const { return file_; }
 
 private:
+    struct Out;
     std::filesystem::path file_;
     std::mutex mutex_;
-    std::ofstream out_;
+    std::unique_ptr<Out> out_;
 };
 
 // Test sink: keeps every event.
