@@ -12,6 +12,7 @@
 #include "platform/crypto/Crypto.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Log.h"
+#include "platform/rx/Subjects.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/SaveFile.h"
 #include "save/SaveValue.h"
@@ -26,6 +27,7 @@ using SlotMap = std::map<int32_t, TextMap>;
 struct SaveState {
     SaveSettings settings;
     std::optional<int32_t> CurrentTempSlotId;
+    platform::rx::AsyncSubject<platform::rx::Unit> onSystemDataLoad;
     std::unique_ptr<platform::storage::SaveFile> file;
     std::optional<TextMap> systemDataDic;
     std::optional<SlotMap> tempDataDic;
@@ -190,6 +192,7 @@ void LogError(std::string_view what, const std::string& detail) { platform::LogE
 void SaveHandler::Configure(SaveSettings settings) { State().settings = std::move(settings); }
 const SaveSettings& SaveHandler::Settings() { return State().settings; }
 bool SaveHandler::IsSystemDataLoaded() { return State().systemDataDic.has_value(); }
+platform::rx::Observable<platform::rx::Unit> SaveHandler::OnSystemDataLoad() { return State().onSystemDataLoad.AsObservable(); }
 
 std::filesystem::path SaveHandler::FilePath() {
     auto& s = State();
@@ -235,6 +238,8 @@ void SaveHandler::Initialize() {
     } catch (const Error& e) {
         LogError("slot list unreadable", e.what());
     }
+    s.onSystemDataLoad.OnNext(platform::rx::unit);
+    s.onSystemDataLoad.OnCompleted();
 }
 
 std::string SaveHandler::GetMd5Str(std::string_view text) {

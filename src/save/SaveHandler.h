@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/rx/Observable.h"
+
 namespace pelomir {
 
 // Date-times are stored as ISO 8601 UTC texts with milliseconds.
@@ -43,6 +45,9 @@ public:
 
     static void Initialize();
     static bool IsSystemDataLoaded();
+    // Fires once when system data is loaded, then completes; later subscribers still
+    // receive that one value.
+    static platform::rx::Observable<platform::rx::Unit> OnSystemDataLoad();
 
     template <class T>
     static T GetSystemData(std::string_view ID, const T& defaultValue);

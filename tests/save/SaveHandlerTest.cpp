@@ -116,6 +116,27 @@ TEST_F(SaveHandlerTest, StoredFormOfOneValue) {
     }
 }
 
+TEST_F(SaveHandlerTest, SystemDataLoadFiresOnceAndReplaysToLateSubscribers) {
+    int early = 0, late = 0, completed = 0;
+    auto a = SaveHandler::OnSystemDataLoad().Subscribe([&] { ++early; }, [&] { ++completed; });
+    EXPECT_EQ(early, 0);
+    SaveHandler::Initialize();
+    SaveHandler::Initialize();  // a second call loads nothing and fires nothing
+    auto b = SaveHandler::OnSystemDataLoad().Subscribe([&] { ++late; }, [&] { ++completed; });
+    EXPECT_EQ(early, 1);
+    EXPECT_EQ(late, 1);
+    EXPECT_EQ(completed, 2);
+}
+
+TEST_F(SaveHandlerTest, AnUnreadableFileStillFiresTheLoadNotice) {
+    std::ofstream(File()) << "not a save file";
+    bool fired = false;
+    auto d = SaveHandler::OnSystemDataLoad().Subscribe([&] { fired = true; });
+    SaveHandler::Initialize();
+    EXPECT_TRUE(fired);
+    EXPECT_EQ(FilesNamed("save.dat.damaged-"), 1u);
+}
+
 TEST_F(SaveHandlerTest, AnUnchangedImmediateWriteWritesNothing) {
     SaveHandler::Initialize();
     SaveHandler::SetSystemData<int32_t>("KC", 5, true);
