@@ -293,4 +293,10 @@ void PolygonCollider2D::MakeShapes(const Pose& pose, std::vector<std::unique_ptr
     for (auto& tri : Triangulate(pts)) AddPolygon(tri, out);
 }
 
+std::optional<Vec2> ColliderCentre(const SceneObject& o) {
+    for (Collider2D* c : o.GetComponents<Collider2D>())
+        if (c->IsActiveAndEnabled() && c->InWorld()) return c->WorldCentre();
+    return std::nullopt;
+}
+
 }  // namespace pelomir::platform

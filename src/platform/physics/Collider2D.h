@@ -4,6 +4,7 @@
 // static geometry that follows its transform.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace pelomir::platform {
 
 class Rigidbody2D;
 class PhysicsWorld2D;
+class SceneObject;
 
 class Collider2D : public Component {
 public:
@@ -99,5 +101,9 @@ public:
 protected:
     void MakeShapes(const Pose& pose, std::vector<std::unique_ptr<b2Shape>>& out) const override;
 };
+
+// World centre of the first enabled collider on the object (for input scripts and
+// tools); empty when it has none in the world.
+std::optional<Vec2> ColliderCentre(const SceneObject& object);
 
 }  // namespace pelomir::platform

@@ -182,6 +182,9 @@ TEST_F(PhysicsTest, ChildCollidersBelongToTheBodyAndFollowScale) {
     auto* col = wheel.GetComponent<BoxCollider2D>();
     EXPECT_EQ(col->AttachedRigidbody(), &rb);
     EXPECT_TRUE(col->OverlapPoint({3.2f, 0}));
+    ASSERT_TRUE(ColliderCentre(wheel).has_value());
+    EXPECT_NEAR(ColliderCentre(wheel)->x, 3, 1e-4f);
+    EXPECT_FALSE(ColliderCentre(car).has_value());
     wheel.GetTransform().SetLocalScale({4, 4, 1});
     EXPECT_TRUE(physics.OverlapPoint({3.9f, 0}).size() == 1) << "scaled up on the next sync";
     rb.SetVelocity({1, 0});
