@@ -11,6 +11,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/input/Gestures.h"
 #include "audio/SoundManager.h"
+#include "language/LanguageTypes.h"
 #include "sdk/MainLoopDispatcher.h"
 #include "sdk/SdkTypes.h"
 #include "platform/physics/PhysicsWorld2D.h"
@@ -25,6 +26,7 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     platform::RegisterBridgeTypes(registry);
     RegisterSdkTypes(registry);
     RegisterAudioTypes(registry);
+    RegisterLanguageTypes(registry);
     platform::RegisterPhysicsTypes(registry);
     platform::RegisterAnimationTypes(registry);
     RegisterMyServerClientTypes(registry);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "AppSetup.h"
+#include "language/GameLanguageManager.h"
 #include "platform/core/Context.h"
 #include "platform/core/Random.h"
 #include "platform/core/Template.h"
@@ -26,6 +27,7 @@ struct Options {
     std::string dataDir;
     std::optional<uint64_t> seed;
     std::string logLevel = "info";
+    std::string language;
 };
 }  // namespace
 
@@ -40,6 +42,10 @@ int main(int argc, char** argv) {
     cli.add_option("--seed", opt.seed, "Seed of the game's random source");
     cli.add_option("--log-level", opt.logLevel, "trace, debug, info, warn, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
+    std::vector<std::string> languageCodes;
+    for (const auto& c : pelomir::GameLanguageManager::Choices()) languageCodes.push_back(c.code);
+    cli.add_option("--language", opt.language, "Language of the texts: zh (default), en, pt, es, fr, ja, ko, de")
+        ->check(CLI::IsMember(languageCodes, CLI::ignore_case));
     CLI11_PARSE(cli, argc, argv);
 
     LogLevel level = LogLevel::Info;
@@ -59,6 +65,8 @@ int main(int argc, char** argv) {
         std::error_code ec;
         std::filesystem::create_directories(dataDir, ec);
         pelomir::app::StartDesktopPlatform(dataDir, opt.headless);
+        if (!opt.language.empty())
+            pelomir::GameLanguageManager::SetCurrentLanguage(*pelomir::GameLanguageManager::FromCode(opt.language));
 
         if (!opt.templateKey.empty()) {
             auto r = Instantiate(opt.templateKey);

@@ -21,7 +21,7 @@ std::shared_ptr<DispatchQueue> g_queue;
 MainLoopDispatcher* g_instance = nullptr;  // main thread only
 
 struct FocusService {
-    Signal<bool> focus;
+    rx::Subject<bool> onApplicationFocus;
 };
 }  // namespace
 
@@ -51,7 +51,9 @@ void MainLoopDispatcher::PostTask(std::function<void()> action) {
     q->Post(std::move(action));
 }
 
-Signal<bool>& MainLoopDispatcher::OnAppFocusChange() { return Context::Current().Service<FocusService>().focus; }
+rx::Observable<bool> MainLoopDispatcher::OnAppFocusChange() {
+    return Context::Current().Service<FocusService>().onApplicationFocus.AsObservable();
+}
 
 MainLoopDispatcher::~MainLoopDispatcher() { Unpublish(); }
 
@@ -70,7 +72,9 @@ void MainLoopDispatcher::OnCreate() {
     }
     published_ = true;
     frameHandler_ = FrameLoop::Current().Add(Phase::Dispatchers, [q](const Tick&) { q->Drain(); });
-    focusConnection_ = Input::Current().FocusChanged().Connect([](bool focus) { OnAppFocusChange().Emit(focus); });
+    focusConnection_ = Input::Current().FocusChanged().Connect([](bool focus) {
+        Context::Current().Service<FocusService>().onApplicationFocus.OnNext(focus);
+    });
 }
 
 void MainLoopDispatcher::OnDestroy() { Unpublish(); }

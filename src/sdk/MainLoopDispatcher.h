@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "platform/core/Component.h"
-#include "platform/core/Signal.h"
+#include "platform/rx/Rx.h"
 
 namespace pelomir {
 
@@ -27,7 +27,7 @@ public:
     static void PostTask(std::function<void()> action);
 
     // True when the application gains focus, false when it loses it (main thread).
-    static platform::Signal<bool>& OnAppFocusChange();
+    static platform::rx::Observable<bool> OnAppFocusChange();
 
     ~MainLoopDispatcher() override;
 

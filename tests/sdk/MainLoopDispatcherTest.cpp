@@ -79,7 +79,8 @@ TEST_F(DispatcherTest, OneDispatcherSurvivesSceneLoadsAndASecondRemovesItself) {
 TEST_F(DispatcherTest, FocusChangesArePublished) {
     MainLoopDispatcher::CreateAtStartup();
     std::vector<bool> seen;
-    MainLoopDispatcher::OnAppFocusChange().Connect([&](bool f) { seen.push_back(f); });
+    auto& listener = world.Create("Listener").AddComponent<platform::Component>();
+    MainLoopDispatcher::OnAppFocusChange().Subscribe([&](bool f) { seen.push_back(f); }).AddTo(listener);
     platform::Input::Current().SetFocus(false);
     platform::Input::Current().SetFocus(true);
     world.Step();

@@ -1,6 +1,7 @@
 #include "platform/bridge/DesktopSdk.h"
 
 #include <fstream>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Context.h"
@@ -101,6 +102,9 @@ DesktopSdkConfig LoadDesktopSdkConfig(const std::filesystem::path& base, const s
 }
 
 void RegisterBridgeTypes(TypeRegistry& registry) {
+    // Content checks add up: register them once.
+    static std::set<const TypeRegistry*> checked;
+    if (!checked.insert(&registry).second) return;
     registry.AddContentCheck("pelomir-remote/1", [](const std::string& key, const Json& doc) {
         std::vector<std::string> problems;
         for (const char* group : {"switches", "config"}) {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/bridge/DesktopSdk.h"
+#include "platform/core/Template.h"
 #include "platform/threading/DispatchQueue.h"
 #include "testing/TestWorld.h"
 
@@ -55,9 +56,8 @@ TEST(RemoteSettings, UserFileOverridesSwitchByNameAndBadFilesAreSkipped) {
 }
 
 TEST(RemoteSettings, ShippedFileHasTheSwitchesTheGameReads) {
-    const char* root = std::getenv("PELOMIR_CONTENT_DIR");
-    ASSERT_NE(root, nullptr);
-    RemoteSettings r = LoadRemoteSettings(std::filesystem::path(root) / "settings/remote.json", {});
+    testing::TestWorld world;
+    RemoteSettings r = LoadRemoteSettings(Content::Current().PathOf("settings/remote"), {});
     for (const char* name : {"incentive_ad_2", "kefu", "showMarket"}) EXPECT_EQ(r.switches.count(name), 1u) << name;
     EXPECT_EQ(r.config.count("more"), 1u);
 }
