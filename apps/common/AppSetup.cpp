@@ -12,6 +12,7 @@
 #include "platform/input/Gestures.h"
 #include "audio/SoundManager.h"
 #include "language/LanguageTypes.h"
+#include "engine/EngineTypes.h"
 #include "sdk/MainLoopDispatcher.h"
 #include "sdk/SdkTypes.h"
 #include "platform/physics/PhysicsWorld2D.h"
@@ -30,6 +31,7 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     platform::RegisterPhysicsTypes(registry);
     platform::RegisterAnimationTypes(registry);
     RegisterMyServerClientTypes(registry);
+    RegisterEngineTypes(registry);
 }
 
 void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
