@@ -8,6 +8,7 @@
 #include "engine/NodeRun.h"
 #include "engine/NodeServices.h"
 #include "platform/core/SceneObject.h"
+#include "save/SaveHandler.h"
 #include "platform/core/Transform.h"
 #include "platform/device/Log.h"
 #include "platform/rx/Operators.h"
@@ -75,7 +76,11 @@ void NodeController::CheckCompletion() {
                                 false);
         return;
     }
-    Stream run = (complete ? OnComplete() : OnIncomplete()).DoOnCompleted([] { NodeServices::ApplyChangesToDatabase(); });
+    // Pending save-store changes are written once the run completes (a store not yet
+    // loaded has nothing to write).
+    Stream run = (complete ? OnComplete() : OnIncomplete()).DoOnCompleted([] {
+        if (SaveHandler::IsSystemDataLoaded()) SaveHandler::ApplyChangesToDatabase();
+    });
     CommandHandler::ExecuteCommand(std::move(run), ExecuteType, CommandTitle(), ExecuteQueueIndex);
 }
 

@@ -6,19 +6,14 @@ namespace pelomir {
 
 namespace {
 struct Services {
-    std::function<void()> applyChanges;
     std::function<void()> playClick;
 };
 Services& Get() { return platform::Context::Current().Service<Services>(); }
 }  // namespace
 
-void NodeServices::ApplyChangesToDatabase() {
-    if (auto& f = Get().applyChanges) f();
-}
 void NodeServices::PlayClickSound() {
     if (auto& f = Get().playClick) f();
 }
-void NodeServices::SetApplyChangesToDatabase(std::function<void()> fn) { Get().applyChanges = std::move(fn); }
 void NodeServices::SetPlayClickSound(std::function<void()> fn) { Get().playClick = std::move(fn); }
 
 }  // namespace pelomir

@@ -4,6 +4,9 @@
 
 #include "NodeFixture.h"
 #include "engine/INodeSetup.h"
+#include "platform/storage/DataFolder.h"
+#include "save/SaveHandler.h"
+#include "support/TempDir.h"
 
 namespace pelomir::testing {
 namespace {
@@ -14,13 +17,8 @@ using platform::Vec3;
 struct NodeFixture : ::testing::Test {
     TestWorld world;
     SignalLog signals;
-    int flushes = 0;
     int clicks = 0;
     NodeFixture() {
-        NodeServices::SetApplyChangesToDatabase([this] {
-            ++flushes;
-            signals.entries.push_back("flush");
-        });
         NodeServices::SetPlayClickSound([this] { ++clicks; });
     }
 };
@@ -36,12 +34,28 @@ TEST_F(NodeFixture, SignalsOfANodeWithATimedActionAndAnIdentifiedChild) {
     world.StepSeconds(0.9);
     EXPECT_EQ(signals.Joined(), "Start(node)");
     world.StepSeconds(0.2);
-    EXPECT_EQ(signals.Joined(), "Start(node) Start(child) Complete(child) Complete(node) flush");
+    EXPECT_EQ(signals.Joined(), "Start(node) Start(child) Complete(child) Complete(node)");
     EXPECT_NEAR(signals.times[1], 1.0, 2 * TestWorld::DT);
     EXPECT_FALSE(node.IsActing.Value());
-    EXPECT_EQ(flushes, 1);
     EXPECT_TRUE(world.Log().Contains("Node节点开始运行"));
     EXPECT_TRUE(world.Log().Contains("Node节点结束运行"));
+}
+
+TEST_F(NodeFixture, ACompletedRunWritesPendingSaveChangesAfterItsCompleteSignal) {
+    TempDir dir;
+    platform::storage::DataFolder::Set(dir.Path());
+    SaveHandler::Initialize();
+    SaveHandler::SetSystemData<int32_t>("probe", 7);  // pending, not written
+    const auto file = SaveHandler::FilePath();
+    std::vector<bool> writtenAt;
+    signals.onSignal = [&](const NodeController::NodeSignal&) { writtenAt.push_back(std::filesystem::exists(file)); };
+    auto& node = MakeNode("Node", "node");
+    AddAction(node, 0.5f);
+    Live(node).CheckCompletion();
+    world.StepSeconds(0.7);
+    EXPECT_EQ(signals.Joined(), "Start(node) Complete(node)");
+    EXPECT_EQ(writtenAt, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 TEST_F(NodeFixture, IncompleteBranchRunsItsOwnParallelNodesAndChildrenButNoActions) {
@@ -56,7 +70,7 @@ TEST_F(NodeFixture, IncompleteBranchRunsItsOwnParallelNodesAndChildrenButNoActio
     node.CompleteChildNodes = {&Live(MakeNode("C", "c"))};
     Live(node).CheckCompletion();
     world.Step(3);
-    EXPECT_EQ(signals.Joined(), "Start(!n) Start(p1) Complete(p1) Start(i) Complete(i) Complete(!n) flush");
+    EXPECT_EQ(signals.Joined(), "Start(!n) Start(p1) Complete(p1) Start(i) Complete(i) Complete(!n)");
     EXPECT_EQ(action.Runs, 0);
 }
 
@@ -106,7 +120,7 @@ TEST_F(NodeFixture, CancellingARunningNodeCancelsItsRunningTreeInnerFirst) {
     auto& x = Live(MakeNode("X", "x"));
     x.ExecuteType = ExecuteType::CancelCurrentAndAddToQueueAsFirst;
     x.CheckCompletion();
-    EXPECT_EQ(signals.Joined(), "Start(a) Start(p) Cancel(p) Cancel(a) Start(x) Complete(x) flush");
+    EXPECT_EQ(signals.Joined(), "Start(a) Start(p) Cancel(p) Cancel(a) Start(x) Complete(x)");
     EXPECT_FALSE(a.IsActing.Value());
     EXPECT_FALSE(p.IsActing.Value());
     EXPECT_EQ(a.ActiveRuns(), 0);
@@ -128,7 +142,7 @@ TEST_F(NodeFixture, TriggersWhileTheQueueIsBusyAreDroppedByDefault) {
     world.StepSeconds(2.2);
     tapped.OnPointerDown();
     tapped.OnPointerClick();
-    EXPECT_EQ(signals.Joined(), "flush Start(tapped) Complete(tapped) flush");
+    EXPECT_EQ(signals.Joined(), "Start(tapped) Complete(tapped)");
 }
 
 struct PointerCase {
@@ -206,8 +220,8 @@ TEST_F(NodeFixture, DestroyedReferencesAreSkippedAndLoggedOnce) {
     world.Step();
     node.CheckCompletion();
     node.CheckCompletion();
-    EXPECT_EQ(signals.Joined(), "Start(n) Start(kept) Complete(kept) Complete(n) flush "
-                                "Start(n) Start(kept) Complete(kept) Complete(n) flush");
+    EXPECT_EQ(signals.Joined(), "Start(n) Start(kept) Complete(kept) Complete(n)"
+                                "Start(n) Start(kept) Complete(kept) Complete(n)");
     EXPECT_EQ(world.Log().Count("was destroyed; skipped"), 1u);
 }
 
@@ -222,10 +236,9 @@ TEST_F(NodeFixture, FailingActionEndsTheRunWithErrorAndTheQueueMovesOn) {
     next.ExecuteType = ExecuteType::AddToQueue;
     next.CheckCompletion();
     world.Step(2);
-    EXPECT_EQ(signals.Joined(), "Start(n) Start(p) Cancel(p) Error(n) Start(next) Complete(next) flush");
+    EXPECT_EQ(signals.Joined(), "Start(n) Start(p) Cancel(p) Error(n) Start(next) Complete(next)");
     EXPECT_TRUE(world.Log().Contains("ActionTrace:n\ndoor stuck", LogLevel::Error));
     EXPECT_FALSE(node.IsActing.Value());
-    EXPECT_EQ(flushes, 1);
 }
 
 TEST_F(NodeFixture, FailingChildCheckFailsTheParentAndFailingOwnCheckSubmitsNothing) {
@@ -253,7 +266,7 @@ TEST_F(NodeFixture, FailingSetupIsLoggedAndTheNodeStillWorks) {
     node.Owner().AddComponent<ThrowingSetup>();
     Live(node).CheckCompletion();
     EXPECT_TRUE(world.Log().Contains("wiring failed", LogLevel::Error));
-    EXPECT_EQ(signals.Joined(), "Start(n) Complete(n) flush");
+    EXPECT_EQ(signals.Joined(), "Start(n) Complete(n)");
 }
 
 TEST_F(NodeFixture, CyclesEndWithAnErrorNamingThem) {
@@ -324,7 +337,7 @@ TEST_F(NodeFixture, NeverActiveNodeTakesTheCompleteBranchWithNothingGathered) {
     dormant.CompleteChildNodes = {&Live(MakeNode("Grandchild", "g"))};
     parent.CompleteChildNodes = {&dormant};
     Live(parent).CheckCompletion();
-    EXPECT_EQ(signals.Joined(), "Start(parent) Start(dormant) Start(g) Complete(g) Complete(dormant) Complete(parent) flush");
+    EXPECT_EQ(signals.Joined(), "Start(parent) Start(dormant) Start(g) Complete(g) Complete(dormant) Complete(parent)");
     EXPECT_EQ(action.Runs, 0);
 }
 
@@ -337,7 +350,7 @@ TEST_F(NodeFixture, ANodeDestroyedDuringItsRunStillFinishesItsRun) {
     node.Owner().Destroy();
     world.Step();
     // The destroyed action ends stage A; the run goes on and leaves its queue.
-    EXPECT_EQ(signals.Joined(), "Start(n) Start(c) Complete(c) Complete(n) flush");
+    EXPECT_EQ(signals.Joined(), "Start(n) Start(c) Complete(c) Complete(n)");
     EXPECT_EQ(CommandHandler::FindQueue(0)->ActionQueue.Count(), 0u);
 }
 
