@@ -125,7 +125,7 @@ TEST_F(NodeFixture, CancellingARunningNodeCancelsItsRunningTreeInnerFirst) {
     EXPECT_FALSE(p.IsActing.Value());
     EXPECT_EQ(a.ActiveRuns(), 0);
     world.StepSeconds(6);  // the cancelled actions never finish into anything
-    EXPECT_EQ(signals.entries.size(), 7u);
+    EXPECT_EQ(signals.entries.size(), 6u);
 }
 
 TEST_F(NodeFixture, TriggersWhileTheQueueIsBusyAreDroppedByDefault) {
@@ -220,7 +220,7 @@ TEST_F(NodeFixture, DestroyedReferencesAreSkippedAndLoggedOnce) {
     world.Step();
     node.CheckCompletion();
     node.CheckCompletion();
-    EXPECT_EQ(signals.Joined(), "Start(n) Start(kept) Complete(kept) Complete(n)"
+    EXPECT_EQ(signals.Joined(), "Start(n) Start(kept) Complete(kept) Complete(n) "
                                 "Start(n) Start(kept) Complete(kept) Complete(n)");
     EXPECT_EQ(world.Log().Count("was destroyed; skipped"), 1u);
 }
@@ -306,7 +306,7 @@ TEST_F(NodeFixture, AThousandNestedNodesRunAndCancelInFlatStack) {
     };
     auto instant = chain("i", 0);
     instant[0]->CheckCompletion();
-    ASSERT_EQ(signals.entries.size(), 2u * N + 1);
+    ASSERT_EQ(signals.entries.size(), 2u * N);
     EXPECT_EQ(signals.entries[N - 1], "Start(i999)");
     EXPECT_EQ(signals.entries[N], "Complete(i999)");
     EXPECT_EQ(signals.entries[2 * N - 1], "Complete(i0)");
@@ -323,7 +323,7 @@ TEST_F(NodeFixture, AThousandNestedNodesRunAndCancelInFlatStack) {
     x.ExecuteQueueIndex = 1;
     x.ExecuteType = ExecuteType::CancelCurrentAndAddToQueueAsFirst;
     x.CheckCompletion();
-    ASSERT_EQ(signals.entries.size(), 2u * N + 1);
+    ASSERT_EQ(signals.entries.size(), 2u * N);
     EXPECT_EQ(signals.entries[N], "Cancel(w999)");
     EXPECT_EQ(signals.entries[2 * N - 1], "Cancel(w0)");
     EXPECT_EQ(waiting[0]->ActiveRuns(), 0);
