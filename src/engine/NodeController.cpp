@@ -6,8 +6,8 @@
 #include "engine/INodeSetup.h"
 #include "engine/NodeCompleteAction.h"
 #include "engine/NodeRun.h"
-#include "engine/NodeServices.h"
 #include "platform/core/SceneObject.h"
+#include "audio/SoundManager.h"
 #include "save/SaveHandler.h"
 #include "platform/core/Transform.h"
 #include "platform/device/Log.h"
@@ -134,7 +134,7 @@ void NodeController::OnStart() {
 void NodeController::OnPointerDown() {
     ClickDownPos = GetTransform().Position();
     if (!NodeHasClickEvent || !IsPointerDownSetup) return;
-    NodeServices::PlayClickSound();
+    PlayClickSound();
     if (BlockedByButton()) return;
     CheckCompletion();
 }
@@ -142,13 +142,17 @@ void NodeController::OnPointerDown() {
 void NodeController::OnPointerClick() {
     if (!NodeHasClickEvent || IsPointerDownSetup) return;
     // The click sound plays even on a button that is not interactable.
-    NodeServices::PlayClickSound();
+    PlayClickSound();
     if (BlockedByButton()) return;
     if (DontTriggerWhenPosChanged) {
         platform::Vec3 d = GetTransform().Position() - ClickDownPos;
         if (d.x * d.x + d.y * d.y + d.z * d.z >= 1e-10f) return;
     }
     CheckCompletion();
+}
+
+void NodeController::PlayClickSound() {
+    if (SoundManager* sm = SoundManager::Instance()) sm->PlaySoundEffect(AudioTypeDefault::Audio_Click);
 }
 
 bool NodeController::BlockedByButton() const { return false; }

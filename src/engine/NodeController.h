@@ -102,6 +102,7 @@ protected:
 private:
     friend class detail::NodeRun;
     bool BlockedByButton() const;
+    static void PlayClickSound();
     // Logs once per reference that it was destroyed and is skipped.
     void NoteDestroyed(const platform::Handle& h, const char* list);
 

@@ -5,6 +5,7 @@
 #include "NodeFixture.h"
 #include "engine/INodeSetup.h"
 #include "platform/storage/DataFolder.h"
+#include "audio/SoundManager.h"
 #include "save/SaveHandler.h"
 #include "support/TempDir.h"
 
@@ -15,11 +16,24 @@ using platform::LogLevel;
 using platform::Vec3;
 
 struct NodeFixture : ::testing::Test {
+    TempDir dir;
     TestWorld world;
     SignalLog signals;
-    int clicks = 0;
-    NodeFixture() {
-        NodeServices::SetPlayClickSound([this] { ++clicks; });
+
+    // A sound manager with its click clip, on a save store in a fresh folder.
+    void MakeSoundManager() {
+        platform::storage::DataFolder::Set(dir.Path());
+        SaveHandler::Initialize();
+        auto& sm = world.Create("Sound").AddComponent<SoundManager>();
+        sm.dictAudioClipDefault._keys = {AudioTypeDefault::Audio_Click};
+        sm.dictAudioClipDefault._values = {{"sound/click"}};
+        world.Step();
+    }
+    size_t Clicks() {
+        world.Step();
+        size_t n = 0;
+        for (auto& r : platform::AudioSystem::Current().Records()) n += r.clip == "sound/click";
+        return n;
     }
 };
 
@@ -42,7 +56,6 @@ TEST_F(NodeFixture, SignalsOfANodeWithATimedActionAndAnIdentifiedChild) {
 }
 
 TEST_F(NodeFixture, ACompletedRunWritesPendingSaveChangesAfterItsCompleteSignal) {
-    TempDir dir;
     platform::storage::DataFolder::Set(dir.Path());
     SaveHandler::Initialize();
     SaveHandler::SetSystemData<int32_t>("probe", 7);  // pending, not written
@@ -129,6 +142,7 @@ TEST_F(NodeFixture, CancellingARunningNodeCancelsItsRunningTreeInnerFirst) {
 }
 
 TEST_F(NodeFixture, TriggersWhileTheQueueIsBusyAreDroppedByDefault) {
+    MakeSoundManager();
     auto& busy = MakeNode("Busy");
     AddAction(busy, 2);
     Live(busy).CheckCompletion();
@@ -136,7 +150,7 @@ TEST_F(NodeFixture, TriggersWhileTheQueueIsBusyAreDroppedByDefault) {
     tapped.NodeHasClickEvent = true;
     Live(tapped).OnPointerDown();
     tapped.OnPointerClick();
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Clicks(), 1u);
     EXPECT_EQ(signals.Joined(), "");
     EXPECT_TRUE(world.Log().Contains("NA-BusyStart -> QueueLine: 0", LogLevel::Warn));
     world.StepSeconds(2.2);
@@ -158,6 +172,7 @@ class Pointer : public NodeFixture, public ::testing::WithParamInterface<Pointer
 
 TEST_P(Pointer, DownAndClick) {
     const PointerCase& c = GetParam();
+    MakeSoundManager();
     auto& node = MakeNode("Button", "b");
     node.NodeHasClickEvent = true;
     node.IsPointerDownSetup = c.pointerDownSetup;
@@ -170,7 +185,7 @@ TEST_P(Pointer, DownAndClick) {
     if (c.backAgain) t.SetPosition({10, 20, 0});
     node.OnPointerClick();
     EXPECT_EQ(static_cast<int>(std::count(signals.entries.begin(), signals.entries.end(), "Start(b)")), c.triggers);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Clicks(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(NodeController, Pointer,
@@ -183,12 +198,13 @@ INSTANTIATE_TEST_SUITE_P(NodeController, Pointer,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NodeFixture, PointerInputWithoutClickEventOnlyRemembersThePosition) {
+    MakeSoundManager();
     auto& node = Live(MakeNode("Plain", "p"));
     node.GetTransform().SetPosition({1, 2, 3});
     node.OnPointerDown();
     node.OnPointerClick();
     EXPECT_EQ(node.ClickDownPos, (Vec3{1, 2, 3}));
-    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(Clicks(), 0u);
     EXPECT_EQ(signals.Joined(), "");
 }
 

@@ -12,7 +12,6 @@
 #include "engine/INodeCompletionCheck.h"
 #include "engine/NodeCompleteAction.h"
 #include "engine/NodeController.h"
-#include "engine/NodeServices.h"
 #include "platform/rx/MessageBroker.h"
 #include "platform/rx/Operators.h"
 #include "testing/TestWorld.h"

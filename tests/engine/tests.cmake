@@ -1,4 +1,4 @@
 pelomir_test(engine
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CommandHandlerTest.cpp ${CMAKE_CURRENT_LIST_DIR}/NodeControllerTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/NodeContractsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/EngineTemplatesTest.cpp
-  DEPS pelomir::engine pelomir::storage nlohmann_json::nlohmann_json)
+  DEPS pelomir::engine pelomir::storage pelomir::game_audio nlohmann_json::nlohmann_json)
