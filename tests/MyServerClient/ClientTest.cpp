@@ -25,6 +25,7 @@ constexpr const char* DEVICE = "test-device-42";
 
 struct Outcome {
     int success = 0, fail = 0, connectionFail = 0;
+    int offMainThread = 0;  // callbacks that ran anywhere but the test's main thread
     std::vector<std::string> order;  // "S", "F", "C" as they ran
     MySocketResponse response;
     int Total() const { return success + fail + connectionFail; }
@@ -48,19 +49,24 @@ public:
     }
 
     void Send(MySocketRequest r, Outcome& o, std::function<void(const MySocketResponse&)> onSuccess = nullptr) {
+        auto main = std::this_thread::get_id();
+        auto check = [&o, main] { o.offMainThread += std::this_thread::get_id() != main; };
         ClientController::SendRequest(
             std::move(r),
-            [&o] {
+            [&o, check] {
+                check();
                 ++o.fail;
                 o.order.push_back("F");
             },
-            [&o, onSuccess](const MySocketResponse& resp) {
+            [&o, onSuccess, check](const MySocketResponse& resp) {
+                check();
                 ++o.success;
                 o.order.push_back("S");
                 o.response = resp;
                 if (onSuccess) onSuccess(resp);
             },
-            [&o] {
+            [&o, check] {
+                check();
                 ++o.connectionFail;
                 o.order.push_back("C");
             });
@@ -199,6 +205,7 @@ TEST(KeycodeClient, RedeemsAMintedCodeEndToEndThenSeesItUsedAndUnknownCodesNotFo
     } cases[] = {{fresh, 22, NOTICE_REDEEMED}, {again, 0, NOTICE_CODE_USED}, {unknown, 0, NOTICE_CODE_NOT_FOUND}};
     for (auto& c : cases) {
         ASSERT_EQ(c.o.order, std::vector<std::string>{"S"});
+        EXPECT_EQ(c.o.offMainThread, 0);
         auto rule = ApplyRedemptionReply(c.o.response);
         EXPECT_EQ(rule.keys, c.keys);
         EXPECT_EQ(rule.notice, c.notice);
@@ -428,4 +435,53 @@ TEST(KeycodeClient, SlowHandshakeFailsTheWaitingRequestAndTheNextOneUsesTheConne
     EXPECT_EQ(late.order, std::vector<std::string>{"S"});
     EXPECT_EQ(peer.accepted.load(), 1);
     platform::Context::Current().Shutdown();
+}
+
+TEST(KeycodeClient, RequestsQueuedFromWorkerThreadsAreAnsweredOnTheMainThreadInOrder) {
+    LocalKeycodeServer server;
+    auto codes = server.Mint("B1", 4);
+    Harness h(server.Port());
+    std::vector<std::string> answered;  // main thread only
+    auto main = std::this_thread::get_id();
+    std::atomic<int> offMain{0};
+    std::thread worker([&] {
+        for (auto& code : codes)
+            ClientController::SendRequest(
+                MakeRedemptionRequest(code), [&] { answered.push_back("fail"); },
+                [&, code](const MySocketResponse& r) {
+                    offMain += std::this_thread::get_id() != main;
+                    answered.push_back(code + ":" + r.RESPONSE_CONTENT);
+                });
+    });
+    worker.join();
+    ASSERT_TRUE(h.RunUntil([&] { return answered.size() == codes.size(); }));
+    EXPECT_EQ(offMain.load(), 0);
+    for (size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(answered[i], codes[i] + ":B1");
+}
+
+TEST(KeycodeClient, TheDispatcherIsOneKeptObjectAndCanBeMadeAgainAfterItIsDestroyed) {
+    Harness h(1);
+    auto* dispatcher = ClientDispatcher::Instance();
+    ASSERT_NE(dispatcher, nullptr);
+    EXPECT_EQ(dispatcher->Owner().Name(), "ClientDispatcher");
+    EXPECT_TRUE(dispatcher->Owner().IsKeptAcrossScenes());
+    ClientController::ConnectToServerBeforeSceneLoad();  // a second start makes no second one
+    EXPECT_EQ(ClientDispatcher::Instance(), dispatcher);
+
+    int ran = 0;
+    ClientDispatcher::RunOnMainThread([&] { ++ran; });
+    h.w.Step();
+    EXPECT_EQ(ran, 1);
+    dispatcher->Owner().Destroy();  // takes effect at the end of the frame
+    ClientDispatcher::RunOnMainThread([&] { ++ran; });
+    h.w.Step();
+    EXPECT_EQ(ran, 2);
+    EXPECT_EQ(ClientDispatcher::Instance(), nullptr);
+    ClientDispatcher::RunOnMainThread([&] { ran += 10; });
+    h.w.Step(2);
+    EXPECT_EQ(ran, 2);  // nobody drains without a dispatcher
+    ClientController::ConnectToServerBeforeSceneLoad();
+    ASSERT_NE(ClientDispatcher::Instance(), nullptr);
+    h.w.Step(2);
+    EXPECT_EQ(ran, 12);
 }

@@ -8,7 +8,8 @@
 using namespace pelomir;
 
 TEST(ServerSettings, ShippedFileGivesTheDefaultsAndThePlayersFileOverridesMembers) {
-    std::filesystem::path shipped = std::filesystem::path(std::getenv("PELOMIR_CONTENT_DIR")) / "settings/server.json";
+    const char* content = std::getenv("PELOMIR_CONTENT_DIR");
+    std::filesystem::path shipped = std::filesystem::path(content ? content : PELOMIR_TEST_CONTENT_DIR) / "settings/server.json";
     auto s = ServerSettings::Load(shipped, "");
     ASSERT_TRUE(s.ok()) << s.error();
     EXPECT_EQ(s->port, 11111);

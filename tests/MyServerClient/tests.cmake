@@ -5,3 +5,4 @@ pelomir_test(keycode_client
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ClientTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SettingsTest.cpp
   DEPS pelomir::MyServerClient pelomir::server
   LABELS threaded)
+target_compile_definitions(test_keycode_client PRIVATE PELOMIR_TEST_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
