@@ -6,17 +6,18 @@
 #include <asio/steady_timer.hpp>
 #include <deque>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "MyServerClient/ClientDispatcher.h"
 #include "MyServerClient/NetworkController.h"
 #include "MyServerClient/Register.h"
 #include "MyServerClient/redeem/KeyGenRequsetFormat.h"
-#include "platform/core/TypeRegistry.h"
 #include "MyServerClient/SocketReceiver.h"
 #include "MyServerClient/SocketState.h"
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Log.h"
 #include "platform/threading/DispatchQueue.h"
@@ -380,13 +381,32 @@ void ClientController::SendRequest(MySocketRequest request, std::function<void()
                      std::move(onRequestSuccess)});
 }
 
-std::string ClientController::TimeStamp() { return Service().Stamp(); }
-float ClientController::TimeSinceStartUp() { return Service().SinceStartUp(); }
+// Readers never create the client (they may run on any thread).
+std::string ClientController::TimeStamp() {
+    auto* s = FindService();
+    return s ? s->Stamp() : std::string();
+}
+float ClientController::TimeSinceStartUp() {
+    auto* s = FindService();
+    return s ? s->SinceStartUp() : 0.0f;
+}
 void ClientController::SetSettings(ServerSettings settings) { Service().SetSettings(std::move(settings)); }
-ServerSettings ClientController::Settings() { return Service().GetSettings(); }
-bool ClientController::ConnectReady() { return Service().connectReady; }
-bool ClientController::Requesting() { return Service().requesting; }
-size_t ClientController::Queued() { return Service().Queued(); }
+ServerSettings ClientController::Settings() {
+    auto* s = FindService();
+    return s ? s->GetSettings() : ServerSettings{};
+}
+bool ClientController::ConnectReady() {
+    auto* s = FindService();
+    return s && s->connectReady;
+}
+bool ClientController::Requesting() {
+    auto* s = FindService();
+    return s && s->requesting;
+}
+size_t ClientController::Queued() {
+    auto* s = FindService();
+    return s ? s->Queued() : 0;
+}
 
 // --- ClientDispatcher ---
 
@@ -442,6 +462,11 @@ void RegisterMyServerClientTypes(platform::TypeRegistry& registry) {
     registry.AddEnum<RedemptionType>("RedemptionType", {{"B1", RedemptionType::B1}, {"B2", RedemptionType::B2},
                                                          {"B3", RedemptionType::B3}, {"B4", RedemptionType::B4},
                                                          {"B5", RedemptionType::B5}, {"B6", RedemptionType::B6}});
+    registry.AddContentCheck(SERVER_SETTINGS_FORMAT, [](const std::string& key, const platform::Json& doc) {
+        ServerSettings s;
+        auto r = s.Apply(doc.dump(), key + ".json");
+        return r ? std::vector<std::string>{} : std::vector<std::string>{r.error()};
+    });
 }
 
 }  // namespace pelomir

@@ -22,7 +22,9 @@ Result<void> ServerSettings::Apply(std::string_view text, const std::string& sou
     if (j.is_discarded() || !j.is_object()) return Fail(source + ": not a JSON object");
     for (auto& [name, v] : j.items()) {
         bool ok = true;
-        if (name == "address") {
+        if (name == "format") {
+            ok = v == SERVER_SETTINGS_FORMAT;
+        } else if (name == "address") {
             ok = v.is_string() && !v.get<std::string>().empty();
             if (ok) address = v.get<std::string>();
         } else if (name == "port") {

@@ -9,6 +9,8 @@
 
 namespace pelomir {
 
+inline constexpr const char* SERVER_SETTINGS_FORMAT = "pelomir-server/1";
+
 struct ServerSettings {
     std::string address = "127.0.0.1";
     uint16_t port = 11111;

@@ -105,6 +105,14 @@ public:
             Forget(it->second, Clock::now());
             if (it->second.failures <= 0) addresses.erase(it);
         }
+        // Addresses that left with failures on record are swept once they are forgotten.
+        if (++releases % 1024 == 0) {
+            auto now = Clock::now();
+            for (auto a = addresses.begin(); a != addresses.end();) {
+                if (a->second.connections == 0) Forget(a->second, now);
+                a = a->second.connections == 0 && a->second.failures <= 0 ? addresses.erase(a) : std::next(a);
+            }
+        }
     }
     bool TakeAddressToken(const std::string& addr) {
         std::lock_guard lock(mutex);
@@ -159,6 +167,7 @@ public:
     std::condition_variable drained;
     size_t inflight = 0;
     size_t open = 0;
+    uint64_t releases = 0;
     std::unordered_map<std::string, Address> addresses;
     std::set<std::shared_ptr<Connection>> live;
     bool stopped = false;

@@ -34,6 +34,7 @@ TEST(ServerSettings, ShippedFileGivesTheDefaultsAndThePlayersFileOverridesMember
         {R"({"port": 0})", "/port"},       {R"({"port": 70000})", "/port"},
         {R"({"adress": "x"})", "/adress"}, {R"({"connectWaitMs": "5"})", "/connectWaitMs"},
         {R"({"address": ""})", "/address"}, {R"([1])", "not a JSON object"},
+        {R"({"format": "pelomir-remote/1"})", "/format"},
     };
     for (auto& c : bad) {
         ServerSettings x;
