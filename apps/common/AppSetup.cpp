@@ -10,6 +10,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/animation/Animator.h"
 #include "platform/input/Gestures.h"
+#include "platform/input/Input.h"
 #include "audio/SoundManager.h"
 #include "language/LanguageTypes.h"
 #include "engine/EngineTypes.h"
@@ -48,6 +49,8 @@ void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
     sdk.analyticsFile = dataDir / "sdk-agent.jsonl";
     DesktopSdk::Install(sdk);
     AudioSystem::Current().Open(!headless);
+    // A paused application is silent, as on a phone.
+    Input::Current().PauseChanged().Connect([](bool paused) { AudioSystem::Current().SetPaused(paused); });
     // The key-code client: its dispatcher now, its connection with the first request.
     auto server = ServerSettings::Load(content.PathOf("settings/server"), dataDir / "settings" / "server.json");
     if (server)

@@ -2,6 +2,7 @@
 
 #include "SoundFixture.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Template.h"
 
 namespace pelomir {
 namespace {
@@ -161,6 +162,29 @@ TEST(SerializableDictionary, PairsUpToTheShorterList) {
     ASSERT_NE(d.Find(2), nullptr);
     EXPECT_EQ(*d.Find(2), "b");
     EXPECT_EQ(d.Find(3), nullptr);
+}
+
+}  // namespace
+}  // namespace pelomir
+
+namespace pelomir {
+namespace {
+
+TEST_F(SoundManagerTest, TheShippedTemplateMapsEveryStandardEffect) {
+    RegisterAudioTypes(platform::TypeRegistry::Global());
+    auto made = platform::Instantiate("templates/common/sound_manager");
+    ASSERT_TRUE(made.ok()) << made.error();
+    world->Step();
+    world->StepSeconds(1.05);
+    SoundManager* sm = SoundManager::Instance();
+    ASSERT_NE(sm, nullptr);
+    EXPECT_EQ(Plays("sound/music_main"), 1u);
+    for (int i = 0; i <= static_cast<int>(A::Audio_KeyReady); ++i) {
+        Audio().ClearRecords();
+        sm->PlaySoundEffect(static_cast<A>(i));
+        world->Step();
+        EXPECT_EQ(Audio().Records().size(), 1u) << i;
+    }
 }
 
 }  // namespace

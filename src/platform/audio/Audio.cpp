@@ -38,7 +38,9 @@ public:
         if (auto* v = Find(voice)) v->loop = loop;
     }
     bool Playing(int voice) const override { return voices_.count(voice) != 0; }
+    void PauseAll(bool paused) override { allPaused_ = paused; }
     void Advance(double dt) override {
+        if (allPaused_) return;
         for (auto it = voices_.begin(); it != voices_.end();) {
             Voice& v = it->second;
             if (!v.paused) v.position += dt;
@@ -65,6 +67,7 @@ private:
     }
     std::map<int, Voice> voices_;
     int next_ = 0;
+    bool allPaused_ = false;
 };
 
 uint32_t Le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
@@ -134,6 +137,7 @@ AudioBackendKind AudioSystem::Open(bool wantDevice) {
     for (AudioSource* s : sources_) s->Silence(*this);
     clips_.clear();  // decoded for the old backend
     backend_ = std::move(mixer);
+    backend_->PauseAll(paused_);
     return backend_->Kind();
 }
 
@@ -185,7 +189,14 @@ void AudioSystem::Record(const AudioClip& clip, float volume, bool loop) {
     records_.push_back({clip.key, volume, loop, frame});
 }
 
+void AudioSystem::SetPaused(bool paused) {
+    if (paused_ == paused) return;
+    paused_ = paused;
+    backend_->PauseAll(paused);
+}
+
 void AudioSystem::Sync(double dt) {
+    if (paused_) dt = 0;  // sources hold their positions too
     backend_->Advance(dt);
     auto sources = sources_;  // a sync never attaches, but stay safe
     for (AudioSource* s : sources) s->Sync(*this, dt);

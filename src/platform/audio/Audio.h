@@ -58,6 +58,10 @@ public:
     // Reads a clip's length in seconds from a WAV or Ogg Vorbis file's headers.
     static Result<double> ReadLength(const std::filesystem::path& path);
 
+    // The application paused (focus lost): every voice holds where it is.
+    void SetPaused(bool paused);
+    bool Paused() const { return paused_; }
+
     // Everything started since the last ClearRecords (both backends record).
     const std::vector<PlayRecord>& Records() const { return records_; }
     void ClearRecords() { records_.clear(); }
@@ -78,6 +82,7 @@ private:
     std::vector<AudioSource*> sources_;
     std::vector<PlayRecord> records_;
     uint64_t frameHandler_ = 0;
+    bool paused_ = false;
 };
 
 // Plays one clip at a time (plus any number of one-shots). State changes take effect
@@ -147,6 +152,7 @@ public:
     virtual void SetLoop(int voice, bool loop, double position, double length) = 0;
     virtual bool Playing(int voice) const = 0;
     virtual void Advance(double dt) = 0;
+    virtual void PauseAll(bool paused) = 0;
 };
 
 }  // namespace pelomir::platform

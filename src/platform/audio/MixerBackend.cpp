@@ -81,6 +81,7 @@ public:
         const Voice& v = it->second;
         return owner_[static_cast<size_t>(v.channel)] == voice && (Mix_Playing(v.channel) || v.restartWhenDone);
     }
+    void PauseAll(bool paused) override { paused ? Mix_Pause(-1) : Mix_Resume(-1); }
     void Advance(double) override {
         for (auto it = voices_.begin(); it != voices_.end();) {
             Voice& v = it->second;

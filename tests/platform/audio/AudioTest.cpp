@@ -82,6 +82,21 @@ TEST_F(AudioFixture, PauseHoldsPositionAndDisableStops) {
     EXPECT_EQ(audio.SoundingCount(), 0u);
 }
 
+TEST_F(AudioFixture, APausedApplicationHoldsEverySound) {
+    AudioClipPtr clip = Clip("sound/click");
+    AudioSource& s = Source();
+    world.Step();
+    s.clip = clip;
+    s.Play();
+    world.Step();
+    audio.SetPaused(true);
+    world.StepSeconds(clip->length * 3);
+    EXPECT_TRUE(s.IsPlaying());
+    audio.SetPaused(false);
+    world.StepSeconds(clip->length + 0.05);
+    EXPECT_FALSE(s.IsPlaying());
+}
+
 TEST_F(AudioFixture, OneShotsOverlapAndVolumeClamps) {
     AudioClipPtr clip = Clip("sound/bubble");
     AudioSource& s = Source();
