@@ -10,6 +10,7 @@ class ZipSink final : public MultiSink<T, std::vector<T>>, public std::enable_sh
 public:
     ZipSink(Observer<std::vector<T>> d, size_t n) : MultiSink<T, std::vector<T>>(std::move(d)), queues_(n), done_(n) {}
     void Start(const std::vector<Observable<T>>& sources) {
+        this->inner_.reserve(sources.size());
         for (size_t i = 0; i < sources.size() && !this->stopped_; ++i) {
             Disposable d = sources[i].Subscribe(MakeInner<T>(this->shared_from_this(), i));
             if (this->stopped_)
@@ -105,6 +106,7 @@ public:
         if constexpr (!std::is_same_v<Out, Unit>) values_.resize(n);
     }
     void Start(const std::vector<Observable<T>>& sources) {
+        this->inner_.reserve(sources.size());
         for (size_t i = 0; i < sources.size() && !this->stopped_; ++i) {
             Disposable d = sources[i].Subscribe(MakeInner<T>(this->shared_from_this(), i));
             if (this->stopped_)
@@ -147,8 +149,9 @@ Observable<T> Merge(std::vector<Observable<T>> sources) {
 
 // Each source after the previous one completed.
 template <class T>
-Observable<T> Concat(std::vector<Observable<T>> sources) {
-    return Observable<T>([sources = std::move(sources)](Observer<T> o) {
+Observable<T> Concat(std::vector<Observable<T>> list) {
+    auto sources = std::make_shared<const std::vector<Observable<T>>>(std::move(list));
+    return Observable<T>([sources](Observer<T> o) {
         auto s = std::make_shared<detail::ConcatSink<T>>(std::move(o), sources);
         s->Next();
         return Disposable::Watching(s);

@@ -93,7 +93,7 @@ protected:
         SinkBase& s;
         explicit Busy(SinkBase& sink) : s(sink) { ++s.busy_; }
         ~Busy() {
-            if (--s.busy_ == 0 && s.releasePending_) {
+            if (--s.busy_ == 0 && s.releasePending_) [[unlikely]] {
                 s.releasePending_ = false;
                 s.ReleaseState();
             }
@@ -197,7 +197,8 @@ class TerminalSink final : public ObserverImpl<T>, public SinkBase {
 public:
     TerminalSink(N n, E e, C c) : n_(std::move(n)), e_(std::move(e)), c_(std::move(c)) {}
     void OnNext(const T& v) override {
-        if (stopped_) return;
+        if (stopped_) [[unlikely]]
+            return;
         Busy b(*this);
         try {
             if constexpr (!std::is_same_v<N, NoHandler>) CallNext(*n_, v);
@@ -245,6 +246,23 @@ private:
     std::optional<C> c_;
 };
 
+// The subscribe function of a stream, in one allocation with the stream itself.
+template <class T>
+class SubscribeBase {
+public:
+    virtual ~SubscribeBase() = default;
+    virtual Disposable Run(Observer<T> o) const = 0;
+};
+template <class T, class F>
+class SubscribeHolder final : public SubscribeBase<T> {
+public:
+    explicit SubscribeHolder(F fn) : f_(std::move(fn)) {}
+    Disposable Run(Observer<T> o) const override { return f_(std::move(o)); }
+
+private:
+    F f_;
+};
+
 template <class T>
 struct IsObservable : std::false_type {};
 template <class T>
@@ -271,7 +289,11 @@ public:
 
     // An empty Observable completes at once.
     Observable() = default;
-    explicit Observable(SubscribeFn fn) : fn_(std::make_shared<const SubscribeFn>(std::move(fn))) {}
+    // From a subscribe function: Disposable(Observer<T>).
+    template <class F, class = std::enable_if_t<std::is_invocable_r_v<Disposable, const std::decay_t<F>&, Observer<T>> &&
+                                                !std::is_same_v<std::decay_t<F>, Observable>>>
+    explicit Observable(F&& fn)
+        : fn_(std::make_shared<const detail::SubscribeHolder<T, std::decay_t<F>>>(std::forward<F>(fn))) {}
 
     // Raw subscription: the observer enforces the contract itself (sinks do).
     Disposable Subscribe(Observer<T> o) const {
@@ -279,7 +301,7 @@ public:
             o.OnCompleted();
             return {};
         }
-        return (*fn_)(std::move(o));
+        return fn_->Run(std::move(o));
     }
     // onNext may take the value or nothing. The second argument is an error handler
     // (takes std::exception_ptr) or a completion handler (takes nothing).
@@ -377,7 +399,7 @@ private:
         s->SetUpstream(Subscribe(Observer<T>(s)));
         return Disposable::Watching(s);
     }
-    std::shared_ptr<const SubscribeFn> fn_;
+    std::shared_ptr<const detail::SubscribeBase<T>> fn_;
 };
 
 }  // namespace pelomir::platform::rx

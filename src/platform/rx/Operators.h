@@ -266,6 +266,7 @@ public:
     using MultiSink<T, T>::MultiSink;
     void Start(const std::vector<Observable<T>>& sources) {
         active_ = sources.size() + 1;  // +1 until every source is subscribed
+        this->inner_.reserve(sources.size());
         for (size_t i = 0; i < sources.size() && !this->stopped_; ++i) {
             Disposable d = sources[i].Subscribe(MakeInner<T>(this->shared_from_this(), i));
             if (this->stopped_)
@@ -358,7 +359,8 @@ private:
 template <class T>
 class ConcatSink final : public MultiSink<T, T>, public std::enable_shared_from_this<ConcatSink<T>> {
 public:
-    ConcatSink(Observer<T> d, std::vector<Observable<T>> s) : MultiSink<T, T>(std::move(d)), sources_(std::move(s)) {}
+    ConcatSink(Observer<T> d, std::shared_ptr<const std::vector<Observable<T>>> s)
+        : MultiSink<T, T>(std::move(d)), sources_(std::move(s)) {}
     void Next() {
         // A loop, not recursion: sources that complete while subscribing continue here.
         if (subscribing_) {
@@ -369,13 +371,13 @@ public:
         do {
             again_ = false;
             if (this->stopped_) break;
-            if (index_ == sources_.size()) {
+            if (index_ == sources_->size()) {
                 this->Complete();
                 break;
             }
             size_t i = index_++;
             current_.Dispose();
-            current_ = sources_[i].Subscribe(MakeInner<T>(this->shared_from_this(), i));
+            current_ = (*sources_)[i].Subscribe(MakeInner<T>(this->shared_from_this(), i));
         } while (again_);
         subscribing_ = false;
         if (this->stopped_) current_.Dispose();
@@ -394,9 +396,9 @@ private:
     void DisposeInner() noexcept override { current_.Dispose(); }
     void ReleaseState() noexcept override {
         MultiSink<T, T>::ReleaseState();
-        sources_.clear();
+        sources_.reset();
     }
-    std::vector<Observable<T>> sources_;
+    std::shared_ptr<const std::vector<Observable<T>>> sources_;
     Disposable current_;
     size_t index_ = 0;
     bool subscribing_ = false, again_ = false;
@@ -720,7 +722,7 @@ auto Observable<T>::SelectMany(F f) const -> std::invoke_result_t<F&, const T&> 
 
 template <class T>
 Observable<T> Observable<T>::Concat(Observable<T> next) const {
-    std::vector<Observable<T>> all{*this, std::move(next)};
+    auto all = std::make_shared<const std::vector<Observable<T>>>(std::vector<Observable<T>>{*this, std::move(next)});
     return Observable<T>([all](Observer<T> o) {
         auto s = std::make_shared<detail::ConcatSink<T>>(std::move(o), all);
         s->Next();

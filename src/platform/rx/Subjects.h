@@ -33,13 +33,15 @@ public:
         return Disposable::Owning(std::make_shared<Registration>(this->weak_from_this(), raw));
     }
 
+    // After the end the list is empty, so this sends nothing.
     void Emit(const T& v) {
-        if (done_) return;
         ++emitting_;
         const size_t n = list_.size();
         for (size_t i = 0; i < n; ++i)
-            if (ObserverImpl<T>* o = list_[i].get()) o->OnNext(v);
-        EndEmit();
+            if (ObserverImpl<T>* o = list_[i].get()) [[likely]]
+                o->OnNext(v);
+        if (--emitting_ == 0 && cleanup_) [[unlikely]]
+            Cleanup();
     }
     void Error(std::exception_ptr e) {
         if (done_) return;
@@ -58,7 +60,7 @@ public:
             if (emitting_) {
                 // Still on the stack: keep it alive until the delivery ends.
                 graveyard_.push_back(std::move(list_[i]));
-                holes_ = true;
+                cleanup_ = true;
             } else {
                 list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(i));
             }
@@ -67,7 +69,10 @@ public:
     }
     // The owning subject is going away; if it is mid-delivery, finish that first.
     void Orphan(std::shared_ptr<SubjectCore> self) {
-        if (emitting_) zombie_ = std::move(self);
+        if (emitting_) {
+            zombie_ = std::move(self);
+            cleanup_ = true;
+        }
     }
     size_t Count() const {
         size_t c = 0;
@@ -99,13 +104,15 @@ private:
         EndEmit();
     }
     void EndEmit() {
-        if (--emitting_ != 0) return;
-        if (holes_) {
-            holes_ = false;
-            std::erase(list_, nullptr);
-            auto dead = std::move(graveyard_);
-            graveyard_.clear();
-        }
+        if (--emitting_ == 0 && cleanup_) Cleanup();
+    }
+    // After the outermost delivery: drop removed subscribers, and this core itself if
+    // its subject died meanwhile.
+    void Cleanup() {
+        cleanup_ = false;
+        std::erase(list_, nullptr);
+        auto dead = std::move(graveyard_);
+        graveyard_.clear();
         if (zombie_) {
             auto last = std::move(zombie_);  // may free this: nothing after it
         }
@@ -116,7 +123,7 @@ private:
     std::shared_ptr<SubjectCore> zombie_;
     std::exception_ptr error_;
     int emitting_ = 0;
-    bool holes_ = false;
+    bool cleanup_ = false;
     bool done_ = false;
 };
 

@@ -123,3 +123,27 @@ TEST(Share, OneUpstreamSubscriptionWhileAnySubscriberIsLeft) {
     EXPECT_EQ(a.Text(), "1");
     EXPECT_EQ(b.Text(), "1 2");
 }
+
+TEST(ObservableList, NoticesForEveryKindOfChange) {
+    TestWorld w;
+    ObservableList<std::string> list;
+    std::vector<std::string> seen;
+    using Kind = ObservableList<std::string>::Kind;
+    auto d = list.Changes().Subscribe([&](const ListChange<std::string>& c) {
+        const char* k = c.kind == Kind::Add ? "add" : c.kind == Kind::Remove ? "remove" : c.kind == Kind::Replace ? "replace" : "reset";
+        seen.push_back(std::string(k) + " " + std::to_string(c.index) + " " + c.value + (c.oldValue.empty() ? "" : "<" + c.oldValue));
+    });
+    int removes = 0;
+    auto dr = list.OnRemove().Subscribe([&](const ListChange<std::string>&) { ++removes; });
+    list.Add("a");
+    list.Add("b");
+    list.Insert(0, "c");
+    list.Replace(1, "x");
+    EXPECT_TRUE(list.Remove("b"));
+    EXPECT_FALSE(list.Remove("zz"));
+    EXPECT_FALSE(list.RemoveAt(5));
+    list.Reset({"p", "q"});
+    EXPECT_EQ(seen, (std::vector<std::string>{"add 0 a", "add 1 b", "add 0 c", "replace 1 x<a", "remove 2 b", "reset 0 "}));
+    EXPECT_EQ(removes, 1);
+    EXPECT_EQ(list.Items(), (std::vector<std::string>{"p", "q"}));
+}
