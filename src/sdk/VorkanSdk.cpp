@@ -4,6 +4,7 @@
 #include "platform/core/Context.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Log.h"
+#include "platform/storage/PlayerPrefs.h"
 #include "sdk/AndroidSDKUtility/SDK.h"
 #include "sdk/MainLoopDispatcher.h"
 #include "sdk/NextFrame.h"
@@ -362,6 +363,20 @@ void VorkanAnalyticsSdkController::Buy(const std::string& productId, int32_t num
 void VorkanAnalyticsSdkController::Use(const std::string& productId, int32_t number, double price) {
     Agent("use", {S(productId), I(number), D(price)});
 }
+void VorkanAnalyticsSdkController::ReportLevelStart(int32_t n) {
+    StartLevel("level_" + std::to_string(n));
+    State().levelTemp = n;
+}
+
+void VorkanAnalyticsSdkController::ReportLevelFinishOnce() {
+    int32_t level = State().levelTemp;
+    std::string key = std::to_string(level);
+    auto& prefs = storage::PlayerPrefs::Current();
+    if (prefs.GetInt(key, 0) != 0) return;
+    FinishLevel("level_" + key);
+    if (auto r = prefs.SetInt(key, 1); !r) LogWarn("sdk", "level {} finish marker not kept: {}", level, r.error());
+}
+
 int32_t VorkanAnalyticsSdkController::levelTemp() { return State().levelTemp; }
 void VorkanAnalyticsSdkController::SetLevelTemp(int32_t level) { State().levelTemp = level; }
 

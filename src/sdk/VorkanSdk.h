@@ -92,6 +92,12 @@ public:
     static void Buy(const std::string& productId, int32_t number, double price);
     static void Use(const std::string& productId, int32_t number, double price);
 
+    // Entering normal level n (zero-based): StartLevel("level_" + n), remembered.
+    static void ReportLevelStart(int32_t n);
+    // A level cleared: FinishLevel("level_" + levelTemp) the first time that level is ever
+    // cleared on this installation (a marker in the player preferences).
+    static void ReportLevelFinishOnce();
+
     // Zero-based index of the last level whose start was reported.
     static int32_t levelTemp();
     static void SetLevelTemp(int32_t level);

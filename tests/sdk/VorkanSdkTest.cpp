@@ -5,6 +5,8 @@
 
 #include "SdkFixture.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/storage/DataFolder.h"
+#include "platform/storage/PlayerPrefs.h"
 #include "sdk/RewardedVideo.h"
 #include "sdk/SalviComponents.h"
 #include "sdk/SalviEventMgr.h"
@@ -259,6 +261,30 @@ TEST_F(VorkanSdkTest, AnalyticsAgentGetsTheJavaArgumentKinds) {
     EXPECT_EQ(j["agent"], "use");
     EXPECT_EQ(j["args"], nlohmann::json::parse(R"(["key", 1, 1.0])"));
     EXPECT_FALSE(world.Log().Contains("NoSuchMethodError"));
+}
+
+TEST_F(VorkanSdkTest, LevelFinishIsReportedOncePerLevelForTheInstallation) {
+    platform::storage::DataFolder::Set(dir);
+    auto finishes = [&] {
+        size_t n = 0;
+        for (auto& l : sdk->AnalyticsLines()) n += nlohmann::json::parse(l)["agent"] == "finishLevel";
+        return n;
+    };
+    VorkanAnalyticsSdkController::ReportLevelStart(4);
+    EXPECT_EQ(VorkanAnalyticsSdkController::levelTemp(), 4);
+    VorkanAnalyticsSdkController::ReportLevelFinishOnce();
+    VorkanAnalyticsSdkController::ReportLevelStart(4);
+    VorkanAnalyticsSdkController::ReportLevelFinishOnce();
+    EXPECT_EQ(finishes(), 1u);
+    VorkanAnalyticsSdkController::ReportLevelStart(5);
+    VorkanAnalyticsSdkController::ReportLevelFinishOnce();
+    EXPECT_EQ(finishes(), 2u);
+    EXPECT_EQ(nlohmann::json::parse(sdk->AnalyticsLines().front())["args"][0], "level_4");
+    // The marker lives in the preferences file, beyond this run.
+    platform::storage::PlayerPrefs onDisk(dir / "prefs.json");
+    (void)onDisk.Open();
+    EXPECT_EQ(onDisk.GetInt("4"), 1);
+    EXPECT_EQ(onDisk.GetInt("5"), 1);
 }
 
 TEST_F(VorkanSdkTest, StoreReturnRunsTheRegisteredHandlerOnce) {
