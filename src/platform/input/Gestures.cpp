@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "platform/core/Context.h"
+#include "platform/core/Template.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/input/InputScript.h"
 #include "platform/time/Time.h"
 
 namespace pelomir::platform {
@@ -188,6 +190,17 @@ void RegisterInputTypes(TypeRegistry& reg) {
     reg.AddComponent<SwipeGesture>("SwipeGesture", fields());
     reg.AddComponent<RotateGesture>("RotateGesture", fields());
     reg.AddComponent<PinchGesture>("PinchGesture", fields());
+    // content-check reads every input script: its steps, and that its template exists.
+    reg.AddContentCheck("pelomir-input/1", [](const std::string& key, const Json& doc) {
+        std::vector<std::string> problems;
+        auto s = InputScript::Parse(doc, key + ".json");
+        if (!s) {
+            problems.push_back(s.error());
+        } else if (!Content::Current().Exists(s->templateKey)) {
+            problems.push_back(key + ".json: template: no template '" + s->templateKey + "'");
+        }
+        return problems;
+    });
 }
 
 }  // namespace pelomir::platform

@@ -59,6 +59,7 @@ void Input::CancelAllTouches() {
         if (e.kind == Kind::Begin && std::find(ids.begin(), ids.end(), e.id) == ids.end()) ids.push_back(e.id);
     for (int id : ids) CancelTouch(id);
     mouseDown_ = mirrorDown_ = false;
+    screenFingers_.clear();
 }
 
 void Input::PressBack() { backQueued_ = true; }
@@ -223,6 +224,8 @@ void Input::HandleKey(int key, bool down, bool repeat, uint16_t mod) {
         case SDLK_RIGHT: sk = SensorKey::Right; break;
         case SDLK_UP: sk = SensorKey::Up; break;
         case SDLK_DOWN: sk = SensorKey::Down; break;
+        case SDLK_q: sk = SensorKey::TurnLeft; break;
+        case SDLK_e: sk = SensorKey::TurnRight; break;
         case SDLK_f: sk = SensorKey::Flip; break;
         case SDLK_s: sk = SensorKey::Shake; break;
         case SDLK_b: sk = SensorKey::BrightnessDown; break;
@@ -237,17 +240,48 @@ void Input::HandleKey(int key, bool down, bool repeat, uint16_t mod) {
     sensors_.KeyDown(sk);
 }
 
+void Input::FingerEvent(const SDL_Event& e) {
+    // Positions come as fractions of the window; our ids start above the mouse's two.
+    int w = 0, h = 0;
+    if (SDL_Window* win = SDL_GetWindowFromID(e.tfinger.windowID)) SDL_GetWindowSize(win, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    Vec2 p = ScreenToCanvas({e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h)});
+    auto key = static_cast<int64_t>(e.tfinger.fingerId);
+    auto it = std::find_if(screenFingers_.begin(), screenFingers_.end(), [&](auto& f) { return f.first == key; });
+    if (e.type == SDL_FINGERDOWN) {
+        if (it != screenFingers_.end()) return;
+        int id = 2;
+        while (std::any_of(screenFingers_.begin(), screenFingers_.end(), [&](auto& f) { return f.second == id; })) ++id;
+        screenFingers_.emplace_back(key, id);
+        BeginTouch(id, p);
+        return;
+    }
+    if (it == screenFingers_.end()) return;
+    if (e.type == SDL_FINGERMOTION) {
+        MoveTouch(it->second, p);
+    } else {
+        EndTouch(it->second, p);
+        screenFingers_.erase(it);
+    }
+}
+
 void Input::FeedSdlEvent(const SDL_Event& e) {
     switch (e.type) {
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: FingerEvent(e); break;
         case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;  // the finger events carry it
             if (e.button.button == SDL_BUTTON_LEFT)
                 MouseDown(ScreenToCanvas({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}),
                           ctrlHeld_ || (SDL_GetModState() & KMOD_CTRL) != 0);
             break;
         case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             MouseMove(ScreenToCanvas({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}));
             break;
         case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
             if (e.button.button == SDL_BUTTON_LEFT)
                 MouseUp(ScreenToCanvas({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
             break;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -57,6 +58,7 @@ public:
 
     // Desktop input: left mouse button = finger 0; Ctrl held adds finger 1 mirrored
     // around the press point; Escape = back; window focus; sensor keys (see Sensors).
+    // Touch-screen fingers get ids from 2 up (their mouse echoes are ignored).
     void FeedSdlEvent(const SDL_Event& event);
     // Window pixels -> canvas pixels (letterboxing); identity until the window sets it.
     void SetScreenToCanvas(std::function<Vec2(Vec2)> mapping);
@@ -104,6 +106,7 @@ private:
     void MouseMove(Vec2 p);
     void MouseUp(Vec2 p);
     void SetMirror(bool on);
+    void FingerEvent(const SDL_Event& e);
 
     Context& context_;
     uint64_t phaseHandler_ = 0;
@@ -118,6 +121,7 @@ private:
     bool ctrlHeld_ = false;
     Vec2 pressPoint_;
     Vec2 mousePos_;
+    std::vector<std::pair<int64_t, int>> screenFingers_;  // touch-screen finger -> our id
 
     bool backQueued_ = false;
     bool backDown_ = false;

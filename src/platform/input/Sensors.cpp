@@ -20,13 +20,17 @@ Quat Sensors::Attitude() const {
     used_ = true;
     Quat q = Quat::AngleAxis(pitch_, {1, 0, 0}) * Quat::AngleAxis(roll_, {0, 1, 0});
     if (faceDown_) q = q * Quat::AngleAxis(180, {0, 1, 0});
-    return q;
+    return q * Quat::AngleAxis(yaw_, {0, 0, 1});
 }
 
 Vec3 Sensors::ComputeAcceleration() const {
     // Gravity of the rest pose seen from the turned device.
     float r = (roll_ + (faceDown_ ? 180.0f : 0.0f)) * DEG2RAD, p = pitch_ * DEG2RAD;
     Vec3 g{std::sin(r) * std::cos(p), -std::sin(p), -std::cos(r) * std::cos(p)};
+    if (yaw_ != 0) {  // turning about the screen's axis turns x and y under gravity
+        float y = -yaw_ * DEG2RAD;
+        g = {g.x * std::cos(y) - g.y * std::sin(y), g.x * std::sin(y) + g.y * std::cos(y), g.z};
+    }
     return g + shakeOffset_;
 }
 
@@ -53,7 +57,7 @@ std::optional<float> Sensors::Brightness() const {
 }
 
 Sensors::View Sensors::Snapshot() const {
-    View v{ComputeAcceleration(), roll_, pitch_, faceDown_, now_ < shakeEnd_ || shakePending_, std::nullopt};
+    View v{ComputeAcceleration(), roll_, pitch_, faceDown_, now_ < shakeEnd_ || shakePending_, std::nullopt, yaw_};
     if (brightnessAvailable_) v.brightness = static_cast<float>(brightness_) * 0.00390625f;
     return v;
 }
@@ -88,7 +92,7 @@ void Sensors::SetBrightness(float v) {
 }
 
 void Sensors::Reset() {
-    roll_ = pitch_ = 0;
+    roll_ = pitch_ = yaw_ = 0;
     faceDown_ = false;
     hold_ = 0;
     holdForever_ = false;
@@ -105,6 +109,8 @@ void Sensors::KeyDown(SensorKey key) {
         case SensorKey::Right: right_ = true; break;
         case SensorKey::Up: up_ = true; break;
         case SensorKey::Down: down_ = true; break;
+        case SensorKey::TurnLeft: turnLeft_ = true; break;
+        case SensorKey::TurnRight: turnRight_ = true; break;
         case SensorKey::Flip: TurnOver(); break;
         case SensorKey::Shake: Shake(SHAKE_KEY_STRENGTH); break;
         case SensorKey::BrightnessDown: SetBrightnessSetting(brightness_ - BRIGHTNESS_KEY_STEP); break;
@@ -122,15 +128,19 @@ void Sensors::KeyUp(SensorKey key) {
         case SensorKey::Right: right_ = false; break;
         case SensorKey::Up: up_ = false; break;
         case SensorKey::Down: down_ = false; break;
+        case SensorKey::TurnLeft: turnLeft_ = false; break;
+        case SensorKey::TurnRight: turnRight_ = false; break;
         default: break;
     }
 }
 
-void Sensors::ReleaseAllKeys() { left_ = right_ = up_ = down_ = false; }
+void Sensors::ReleaseAllKeys() { left_ = right_ = up_ = down_ = turnLeft_ = turnRight_ = false; }
 
 void Sensors::Advance(float dt, double now) {
     now_ = now;
-    float prevRoll = roll_, prevPitch = pitch_;
+    float prevRoll = roll_, prevPitch = pitch_, prevYaw = yaw_;
+    // Q turns the top edge to the left: counter-clockwise seen from the front.
+    if (turnLeft_ != turnRight_) yaw_ = WrapAngle(yaw_ + (turnLeft_ ? 1.0f : -1.0f) * KEY_TURN_RATE * dt);
     bool rollKey = left_ != right_, pitchKey = up_ != down_;
     if (rollKey) roll_ = std::clamp(roll_ + (right_ ? 1.0f : -1.0f) * KEY_TILT_RATE * dt, -KEY_TILT_MAX, KEY_TILT_MAX);
     if (pitchKey) pitch_ = std::clamp(pitch_ + (up_ ? 1.0f : -1.0f) * KEY_TILT_RATE * dt, -KEY_TILT_MAX, KEY_TILT_MAX);
@@ -157,7 +167,8 @@ void Sensors::Advance(float dt, double now) {
         float s = half % 2 == 0 ? shakeStrength_ : -shakeStrength_;
         shakeOffset_ = {s, s, 0};
     }
-    rate_ = dt > 0 ? Vec3{DeltaAngle(prevPitch, pitch_) / dt, DeltaAngle(prevRoll, roll_) / dt, 0} : Vec3{};
+    rate_ = dt > 0 ? Vec3{DeltaAngle(prevPitch, pitch_) / dt, DeltaAngle(prevRoll, roll_) / dt, DeltaAngle(prevYaw, yaw_) / dt}
+                   : Vec3{};
 }
 
 }  // namespace pelomir::platform

@@ -8,7 +8,8 @@
 // from that rest pose; everything follows from a roll (about the long axis, right edge
 // down is positive), a pitch (top edge up is positive) and a turned-over flag.
 //
-// Keys: arrows tilt while held and spring back when released, F turns the phone over,
+// Keys: arrows tilt while held and spring back when released, Q/E turn the phone
+// about the screen's axis (steering-wheel style; stays where left), F turns it over,
 // S shakes it, B/N lower/raise the brightness. Scripts and tests use the setters.
 #include <optional>
 
@@ -16,7 +17,7 @@
 
 namespace pelomir::platform {
 
-enum class SensorKey { Left, Right, Up, Down, Flip, Shake, BrightnessDown, BrightnessUp };
+enum class SensorKey { Left, Right, Up, Down, TurnLeft, TurnRight, Flip, Shake, BrightnessDown, BrightnessUp };
 
 class Sensors {
 public:
@@ -47,6 +48,7 @@ public:
         bool faceDown;
         bool shaking;
         std::optional<float> brightness;
+        float yaw = 0;  // degrees about the screen's axis
     };
     View Snapshot() const;
 
@@ -55,6 +57,11 @@ public:
     // then springs back to level.
     void SetTilt(Vec3 acceleration, float holdSeconds = -1);
     void SetAngles(float rollDegrees, float pitchDegrees, float holdSeconds = -1);
+    void SetYaw(float degrees) { yaw_ = WrapAngle(degrees); }
+    float Yaw() const { return yaw_; }
+    // The desktop has a gyroscope; a test may take it away to reach fallbacks.
+    bool SupportsGyroscope() const { return gyroscope_; }
+    void SetSupportsGyroscope(bool has) { gyroscope_ = has; }
     void SetFaceDown(bool faceDown);
     void TurnOver() { SetFaceDown(!faceDown_); }
     bool FaceDown() const { return faceDown_; }
@@ -77,7 +84,10 @@ public:
 private:
     Vec3 ComputeAcceleration() const;
 
-    float roll_ = 0, pitch_ = 0;
+    static constexpr float KEY_TURN_RATE = 90.0f;  // degrees per second while Q/E is held
+    float roll_ = 0, pitch_ = 0, yaw_ = 0;
+    bool turnLeft_ = false, turnRight_ = false;
+    bool gyroscope_ = true;
     bool faceDown_ = false;
     float hold_ = 0;         // seconds an injected tilt stays before springing back
     bool holdForever_ = false;

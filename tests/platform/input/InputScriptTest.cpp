@@ -207,3 +207,26 @@ TEST_F(InputScriptTest, StartInstantiatesTheTemplate) {
     EXPECT_FALSE(p2.Report().passed);
     EXPECT_NE(p2.Report().message.find("templates/none"), std::string::npos);
 }
+
+TEST_F(InputScriptTest, ContentCheckReadsScripts) {
+    TempDir dir;
+    Content::Current().SetRoot(dir.Path());
+    std::filesystem::create_directories(dir / "templates");
+    std::ofstream(dir / "templates/door.json") << R"({"format":"pelomir-template/1","root":{"name":"Door"}})";
+    RegisterInputTypes(TypeRegistry::Global());
+    const auto* checks = TypeRegistry::Global().FindContentChecks("pelomir-input/1");
+    ASSERT_NE(checks, nullptr);
+    auto run = [&](const char* doc) {
+        std::vector<std::string> all;
+        for (auto& c : *checks)
+            for (auto& p : c("levels/door.solution", json::parse(doc))) all.push_back(p);
+        return all;
+    };
+    EXPECT_TRUE(run(R"({"format":"pelomir-input/1","template":"templates/door","steps":[{"at":0,"tap":"Door"}]})").empty());
+    auto missing = run(R"({"format":"pelomir-input/1","template":"templates/gone","steps":[]})");
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0], "levels/door.solution.json: template: no template 'templates/gone'");
+    auto bad = run(R"({"format":"pelomir-input/1","template":"templates/door","steps":[{"at":0}]})");
+    ASSERT_EQ(bad.size(), 1u);
+    EXPECT_NE(bad[0].find("levels/door.solution.json: steps/0: no action"), std::string::npos) << bad[0];
+}

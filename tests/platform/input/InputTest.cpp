@@ -174,3 +174,33 @@ TEST_F(InputTest, FocusLossPausesAndCancelsTouches) {
     in.FeedSdlEvent(e);
     EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
 }
+
+TEST_F(InputTest, TouchScreenFingersGetTheirOwnIds) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* win = SDL_CreateWindow("t", 0, 0, 360, 640, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(win, nullptr) << SDL_GetError();
+    auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        e.tfinger.windowID = SDL_GetWindowID(win);
+        in.FeedSdlEvent(e);
+    };
+    finger(SDL_FINGERDOWN, 777, 0.5f, 0.25f);
+    finger(SDL_FINGERDOWN, 778, 0.1f, 0.1f);
+    SDL_Event echo = Mouse(SDL_MOUSEBUTTONDOWN, 180, 160);
+    echo.button.which = SDL_TOUCH_MOUSEID;
+    in.FeedSdlEvent(echo);  // SDL's mouse copy of the touch must not add a finger
+    w.Step();
+    ASSERT_EQ(in.TouchCount(), 2);
+    EXPECT_EQ(in.FindTouch(2)->position, (Vec2{180, 160}));
+    EXPECT_NE(in.FindTouch(3), nullptr);
+    finger(SDL_FINGERUP, 777, 0.5f, 0.5f);
+    w.Step();
+    EXPECT_EQ(in.FindTouch(2)->phase, TouchPhase::Ended);
+    EXPECT_EQ(in.FindTouch(2)->position, (Vec2{180, 320}));
+    SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}

@@ -118,3 +118,19 @@ TEST_F(SensorsTest, ShakeGivesPositiveJumpsOnXAndY) {
     EXPECT_GE(bigJumps, 2);
     EXPECT_EQ(s.Acceleration().x, 0.0f) << "the shake is over";
 }
+
+TEST_F(SensorsTest, TurningAboutTheScreenAxis) {
+    s.SetAngles(0, 90);  // held upright
+    Key(SDLK_q, true);
+    w.StepSeconds(0.5);
+    Key(SDLK_q, false);
+    w.StepSeconds(1.0);
+    EXPECT_NEAR(s.Yaw(), 45, 1.0f) << "a turn stays where it was left";
+    // Top edge turned left: the left edge is now lower, gravity shows on -x.
+    Vec3 a = s.Acceleration();
+    EXPECT_LT(a.x, -0.6f);
+    EXPECT_LT(a.y, -0.6f);
+    ExpectNear(s.Attitude().Inverse() * Vec3{0, 0, -1}, a);
+    s.SetAngles(0, 0);
+    EXPECT_NEAR(s.Attitude().EulerAngles().z, s.Yaw(), 0.01f) << "lying flat, the attitude's z is the turn";
+}
