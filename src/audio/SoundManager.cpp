@@ -7,6 +7,7 @@
 #include "platform/device/Log.h"
 #include "platform/input/Input.h"
 #include "platform/time/Time.h"
+#include "platform/tween/Tween.h"
 #include "save/SaveHandler.h"
 
 namespace pelomir {
@@ -19,23 +20,15 @@ struct SoundState {
 };
 SoundState& State() { return Context::Current().Service<SoundState>(); }
 
-// Linear volume fade in real seconds; ends exactly on the target.
-Routine Fade(Ref<AudioSource> source, float to, float seconds) {
-    AudioSource* s = source.Get();
-    if (!s) co_return;
-    float from = s->Volume();
-    double start = Time::Current().RealtimeSinceStartup();
-    while (true) {
-        co_await NextFrame();
-        s = source.Get();
-        if (!s) co_return;
-        double t = seconds > 0 ? (Time::Current().RealtimeSinceStartup() - start) / seconds : 1;
-        if (t >= 1) {
-            s->SetVolume(to);
-            co_return;
-        }
-        s->SetVolume(from + (to - from) * static_cast<float>(t));
-    }
+// A volume tween of the source (killed with it).
+tween::Tween FadeVolume(AudioSource& source, float to, float seconds) {
+    Ref<AudioSource> ref(&source);
+    return tween::To<float>(
+        &source, [ref] { return ref ? ref->Volume() : 0.0f; },
+        [ref](float v) {
+            if (AudioSource* p = ref.Get()) p->SetVolume(v);
+        },
+        to, seconds);
 }
 }  // namespace
 
@@ -123,13 +116,13 @@ void SoundManager::PlayBackgroundMusic(AudioClipPtr ac, float fadeTime) {
 Routine SoundManager::SwapMusic(AudioClipPtr ac, float fadeTime) {
     float v = BackgroundMusicVolume();
     double wait = std::ceil(static_cast<double>(fadeTime) * 1000) / 1000;
-    StartRoutine(*this, Fade(BackgroundMusic, 0, fadeTime));
+    if (AudioSource* m = BackgroundMusic.Get()) FadeVolume(*m, 0, fadeTime);
     co_await WaitRealtime(wait);
     if (AudioSource* m = BackgroundMusic.Get()) {
         m->clip = std::move(ac);
         m->Play();
+        FadeVolume(*m, v, fadeTime);
     }
-    StartRoutine(*this, Fade(BackgroundMusic, v, fadeTime));
     co_await WaitRealtime(wait);
 }
 
@@ -164,19 +157,15 @@ void SoundManager::PlaySoundEffect(AudioTypeDefault audioTypeDefault) {
 void SoundManager::PlayButtonSound() { PlaySoundEffect(AudioTypeDefault::Audio_Click); }
 
 void SoundManager::StopPlayingSoundEffect(AudioClipPtr ac, float fadeTime) {
-    for (auto& s : EffectSounds)
-        if (AudioSource* p = s.Get(); p && p->clip == ac) StartRoutine(*this, FadeOutAndStop(s, fadeTime));
-}
-
-Routine SoundManager::FadeOutAndStop(Ref<AudioSource> source, float fadeTime) {
-    // Stopped when the fade ends or is cut short (this component gone or disabled).
-    struct StopOnExit {
-        Ref<AudioSource> source;
-        ~StopOnExit() {
-            if (AudioSource* p = source.Get()) p->Stop();
-        }
-    } guard{source};
-    co_await Fade(source, 0, fadeTime);
+    for (auto& s : EffectSounds) {
+        AudioSource* p = s.Get();
+        if (!p || p->clip != ac) continue;
+        // The source stays at volume 0 until PlaySoundEffect uses it again.
+        auto stop = [ref = s] {
+            if (AudioSource* q = ref.Get()) q->Stop();
+        };
+        FadeVolume(*p, 0, fadeTime).OnComplete(stop).OnKill(stop);
+    }
 }
 
 // --- VibrateController ---

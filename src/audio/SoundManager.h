@@ -87,7 +87,6 @@ protected:
 private:
     platform::Routine StartMusicLater();
     platform::Routine SwapMusic(platform::AudioClipPtr ac, float fadeTime);
-    platform::Routine FadeOutAndStop(platform::Ref<platform::AudioSource> source, float fadeTime);
     platform::AudioClipPtr Clip(const platform::AssetKey& key) const;
 
     float effectSoundVolume = 0;
