@@ -224,6 +224,21 @@ TEST(KeycodeClient, RedeemsAMintedCodeEndToEndThenSeesItUsedAndUnknownCodesNotFo
     EXPECT_TRUE(h.w.Log().Contains("got response -- code:1, content:B4"));
 }
 
+TEST(KeycodeClient, AHostNameIsResolvedToItsIPv4Address) {
+    LocalKeycodeServer server;
+    auto code = server.Mint("B3", 1).front();
+    Harness h(server.Port());
+    auto s = ClientController::Settings();
+    s.address = "localhost";
+    ClientController::SetSettings(s);
+    Outcome o;
+    h.Redeem(code, o);
+    ASSERT_TRUE(h.RunUntilAnswered({&o}));
+    EXPECT_EQ(o.order, std::vector<std::string>{"S"});
+    EXPECT_EQ(ApplyRedemptionReply(o.response).keys, 3);
+    EXPECT_TRUE(h.w.Log().Contains("connecting  to localhost"));
+}
+
 TEST(KeycodeClient, ServerDownFailsEachQueuedRequestAsAConnectionFailure) {
     uint16_t port;
     {
