@@ -65,6 +65,21 @@ public:
     template <class T>
     static void SetTempData(std::string_view ID, const T& value, int32_t GroupID = 0, bool SaveImmediately = false);
 
+    // Through an identifier record (the node engine's SQLIdHolder: ID, IsSystemData,
+    // GroupID): system data when IsSystemData, else the loaded slot's group GroupID.
+    template <class T, class Id>
+    static T GetValue(const Id& id, const T& defaultValue) {
+        return id.IsSystemData ? GetSystemData<T>(id.ID, defaultValue) : GetTempData<T>(id.ID, defaultValue, id.GroupID);
+    }
+    template <class T, class Id>
+    static void SetValue(const Id& id, const T& value, bool SaveImmediately = false) {
+        if (id.IsSystemData) {
+            SetSystemData<T>(id.ID, value, SaveImmediately);
+        } else {
+            SetTempData<T>(id.ID, value, id.GroupID, SaveImmediately);
+        }
+    }
+
     // Writes system data and the loaded slot in one generation of the file. The node
     // engine calls it when a node completes; settings and the park after their changes.
     static void ApplyChangesToDatabase();

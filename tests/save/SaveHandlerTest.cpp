@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/IdHolder.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/storage/GenerationFile.h"
 #include "save/SaveFixture.h"
@@ -274,6 +275,27 @@ TEST_F(SaveHandlerTest, TempSlotsGroupsAndTheirDeletion) {
     EXPECT_EQ(SaveHandler::GetSystemData<std::set<int32_t>>("ExistSlots", {1}), std::set<int32_t>{});
     EXPECT_FALSE(OnDisk().count("data_3"));
     EXPECT_EQ(ErrorOf([] { (void)SaveHandler::GetTempData<int32_t>("a", 0); }), "并未加载临时数据");
+}
+
+TEST_F(SaveHandlerTest, IdHoldersChooseSystemDataOrTheirGroup) {
+    SaveHandler::Initialize();
+    SQLIdHolder system, temp;
+    system.ID = temp.ID = "shown";
+    system.IsSystemData = true;
+    temp.GroupID = 4;
+    EXPECT_EQ(ErrorOf([&] { (void)SaveHandler::GetValue<bool>(temp, false); }), "并未加载临时数据");
+    SaveHandler::LoadTempData(2);
+    SaveHandler::SetValue<bool>(system, true);
+    SaveHandler::SetValue<int32_t>(temp, 3, true);
+    EXPECT_EQ(SaveHandler::GetValue<bool>(system, false), true);
+    EXPECT_EQ(SaveHandler::GetValue<int32_t>(temp, 0), 3);
+    EXPECT_EQ(SaveHandler::GetTempData<int32_t>("shown", 0, 4), 3);
+    EXPECT_EQ(SaveHandler::GetTempData<int32_t>("shown", -1, 0), -1);
+    SaveHandler::ApplyChangesToDatabase();
+    Restart();
+    SaveHandler::LoadTempData(2);
+    EXPECT_EQ(SaveHandler::GetValue<bool>(system, false), true);
+    EXPECT_EQ(SaveHandler::GetValue<int32_t>(temp, 0), 3);
 }
 
 TEST_F(SaveHandlerTest, DeleteAllTempDataTableRemovesEverySlot) {
