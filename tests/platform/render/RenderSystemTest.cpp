@@ -1,0 +1,121 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include "RenderFixture.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/device/ScreenCapture.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ShapeRenderer.h"
+#include "platform/render/SpriteRenderer.h"
+
+using namespace pelomir::platform;
+using pelomir::testing::RenderFixture;
+
+namespace {
+constexpr uint32_t CREAM = 0xFFF6E5;
+}
+
+class RenderSystemTest : public RenderFixture {};
+
+TEST_F(RenderSystemTest, CameraMapsWorldToScreenAndBack) {
+    auto& cam = world.Create("Camera").AddComponent<Camera>();
+    cam.GetTransform().SetPosition({1, 2, -10});
+    EXPECT_FLOAT_EQ(cam.PixelsPerUnit(), 100);
+    Vec2 s = cam.WorldToScreen({1, 2, 0});
+    EXPECT_FLOAT_EQ(s.x, 360);
+    EXPECT_FLOAT_EQ(s.y, 640);
+    Vec2 up = cam.WorldToScreen({2, 3, 0});  // y up in the world is y down on screen
+    EXPECT_FLOAT_EQ(up.x, 460);
+    EXPECT_FLOAT_EQ(up.y, 540);
+    Vec3 w = cam.ScreenToWorld({100, 1000});
+    EXPECT_NEAR(w.x, 1 - 2.6f, 1e-4);
+    EXPECT_NEAR(w.y, 2 - 3.6f, 1e-4);
+    EXPECT_EQ(Camera::Main(), &cam);
+}
+
+TEST_F(RenderSystemTest, ShapesDrawWhereTheCameraSaysInSortingOrder) {
+    world.Create("Camera").AddComponent<Camera>();
+    auto& red = world.Create("Red").AddComponent<ShapeRenderer>();
+    red.Fill = {1, 0, 0, 1};
+    red.Size = {2, 2};
+    red.SortingOrder = 1;
+    // Later in the hierarchy but a lower sorting order: drawn under the red square.
+    auto& blue = world.Create("Blue").AddComponent<ShapeRenderer>();
+    blue.Shape = ShapeKind::Circle;
+    blue.Fill = {0, 0, 1, 1};
+    blue.Size = {3, 3};
+    blue.GetTransform().SetPosition({1, 0, 0});
+    auto px = Frame();
+    EXPECT_EQ(At(px, 360, 640), 0xFF0000u);  // overlap: red on top
+    EXPECT_EQ(At(px, 500, 640), 0x0000FFu);  // circle only
+    EXPECT_EQ(At(px, 10, 10), CREAM);
+    red.SortingOrder = -1;
+    px = Frame();
+    EXPECT_EQ(At(px, 360, 640), 0x0000FFu);
+    EXPECT_EQ(At(px, 300, 640), 0xFF0000u);  // left of the circle
+}
+
+TEST_F(RenderSystemTest, MissingSpriteIsMagentaAndNamedOnce) {
+    world.Create("Camera").AddComponent<Camera>();
+    auto& s = world.Create("Ghost").AddComponent<SpriteRenderer>();
+    s.Sprite = "art/does_not_exist";
+    auto px = Frame();
+    EXPECT_EQ(At(px, 360, 640), 0xFF00FFu);
+    Frame();
+    EXPECT_EQ(world.Log().Count("art/does_not_exist", LogLevel::Error), 1u);
+    auto r = Render().Textures().LoadSprite("art/does_not_exist");
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error().find("art/does_not_exist"), std::string::npos);
+}
+
+TEST_F(RenderSystemTest, SpriteFromPngIsTintedAndFlipped) {
+    // A 2x1 PNG: left pixel white, right pixel black.
+    auto dir = std::filesystem::temp_directory_path() / "pelomir-render-test";
+    std::filesystem::create_directories(dir / "art");
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    static_cast<uint32_t*>(s->pixels)[0] = 0xFFFFFFFF;
+    static_cast<uint32_t*>(s->pixels)[1] = 0xFF000000;
+    ASSERT_EQ(IMG_SavePNG(s, (dir / "art/two.png").c_str()), 0);
+    SDL_FreeSurface(s);
+    Render().Stop();
+    ASSERT_TRUE(Render().StartOffscreen(dir).ok());
+
+    world.Create("Camera").AddComponent<Camera>();
+    auto& sp = world.Create("Sprite").AddComponent<SpriteRenderer>();
+    sp.Sprite = "art/two";
+    sp.Size = {4, 2};
+    sp.Tint = {0, 1, 0, 1};
+    auto px = Frame();
+    EXPECT_EQ(At(px, 260, 640), 0x00FF00u);  // white tinted green
+    EXPECT_EQ(At(px, 460, 640), 0x000000u);
+    sp.FlipX = true;
+    px = Frame();
+    EXPECT_EQ(At(px, 260, 640), 0x000000u);
+    EXPECT_EQ(At(px, 460, 640), 0x00FF00u);
+}
+
+TEST_F(RenderSystemTest, ScreenshotsAreByteStable) {
+    world.Create("Camera").AddComponent<Camera>();
+    auto& sh = world.Create("Shape").AddComponent<ShapeRenderer>();
+    sh.Shape = ShapeKind::RoundedRect;
+    sh.Size = {3, 1.5f};
+    sh.Radius = 0.4f;
+    sh.Fill = {1, 0.54f, 0.24f, 1};
+    auto dir = std::filesystem::temp_directory_path() / "pelomir-shots";
+    world.Step();
+    ASSERT_TRUE(ScreenCapture::CaptureToFile(dir / "a.png").ok());
+    world.Step();
+    ASSERT_TRUE(ScreenCapture::CaptureToFile(dir / "b.png").ok());
+    auto a = ReadFile(dir / "a.png"), b = ReadFile(dir / "b.png");
+    ASSERT_TRUE(a.ok() && b.ok());
+    EXPECT_GT(a->size(), 100u);
+    EXPECT_EQ(*a, *b);
+}
+
+TEST(ScreenCaptureTest, FailsWithoutARenderer) {
+    pelomir::testing::TestWorld world;
+    auto r = ScreenCapture::CaptureToFile("/tmp/never.png");
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error().find("never.png"), std::string::npos);
+}
