@@ -389,7 +389,8 @@ static Json SaveObject(const SceneObject& o, SaveContext& ctx) {
     for (size_t i = 0; i < o.ComponentCount(); ++i) {
         const Component& c = o.ComponentAt(i);
         if (c.IsDestroying()) continue;
-        const auto* info = c.TypeName().empty() ? nullptr : reg.FindByName(c.TypeName());
+        // Components added in code have no type name; their C++ type still finds them.
+        const auto* info = c.TypeName().empty() ? reg.FindByType(typeid(c)) : reg.FindByName(c.TypeName());
         if (!info) {
             LogWarn("core", "Clone of {}: component without a registered type skipped", o.Path());
             continue;

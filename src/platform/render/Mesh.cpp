@@ -93,7 +93,7 @@ bool PointInTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
 
 }  // namespace
 
-void Mesh::AddFringe(std::span<const Vec2> pts, std::span<const int> outlineIdx, Color color) {
+void Mesh::AddFringe(std::span<const Vec2> pts, std::span<const int> outlineIdx, Color color, float feather) {
     // Outer ring offset half a pixel out (transparent) around the inner ring moved half a
     // pixel in, so the visible edge stays where the outline says.
     size_t n = pts.size();
@@ -108,7 +108,7 @@ void Mesh::AddFringe(std::span<const Vec2> pts, std::span<const int> outlineIdx,
         Vec2 n0 = Vec2{e0.y, -e0.x} * orient, n1 = Vec2{e1.y, -e1.x} * orient;
         Vec2 m = Normalize(n0 + n1);
         float cosHalf = Vec2::Dot(m, n1);
-        float len = cosHalf > 0.25f ? 0.5f / cosHalf : 2.0f;
+        float len = (cosHalf > 0.25f ? 0.5f / cosHalf : 2.0f) * feather;
         vertices[outlineIdx[i]].pos = cur - m * len;
         vertices.push_back({cur + m * len, clear, {}});
     }
@@ -119,7 +119,7 @@ void Mesh::AddFringe(std::span<const Vec2> pts, std::span<const int> outlineIdx,
     }
 }
 
-void Mesh::AddConvex(std::span<const Vec2> pts, Color color, bool antialias) {
+void Mesh::AddConvex(std::span<const Vec2> pts, Color color, bool antialias, float feather) {
     if (pts.size() < 3 || color.a <= 0) return;
     int base = static_cast<int>(vertices.size());
     std::vector<int> ring;
@@ -130,7 +130,7 @@ void Mesh::AddConvex(std::span<const Vec2> pts, Color color, bool antialias) {
     }
     for (size_t i = 1; i + 1 < pts.size(); ++i)
         indices.insert(indices.end(), {base, base + static_cast<int>(i), base + static_cast<int>(i + 1)});
-    if (antialias) AddFringe(pts, ring, color);
+    if (antialias) AddFringe(pts, ring, color, feather);
 }
 
 void Mesh::AddPolygon(std::span<const Vec2> pts, Color color, bool antialias) {

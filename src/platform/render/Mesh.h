@@ -45,7 +45,8 @@ public:
         indices.clear();
     }
     // Convex outline already in screen pixels; antialias adds the fading fringe.
-    void AddConvex(std::span<const Vec2> pts, Color color, bool antialias = true);
+    // feather: width of the fade in pixels (1 = a crisp, smooth edge; more = a soft shadow).
+    void AddConvex(std::span<const Vec2> pts, Color color, bool antialias = true, float feather = 1);
     // Any simple polygon (concave allowed), by ear clipping; fringe on every edge.
     void AddPolygon(std::span<const Vec2> pts, Color color, bool antialias = true);
     // A thick segment with square ends.
@@ -56,7 +57,7 @@ public:
     void AddTexturedFan(std::span<const Vec2> pts, std::span<const Vec2> uvs, Color color);
 
 private:
-    void AddFringe(std::span<const Vec2> pts, std::span<const int> outlineIdx, Color color);
+    void AddFringe(std::span<const Vec2> pts, std::span<const int> outlineIdx, Color color, float feather = 1);
 };
 
 }  // namespace pelomir::platform
