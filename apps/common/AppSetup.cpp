@@ -18,6 +18,7 @@
 #include "sdk/SdkTypes.h"
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/storage/DataFolder.h"
+#include "platform/ui/UiTypes.h"
 
 namespace pelomir::app {
 
@@ -33,6 +34,7 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     platform::RegisterAnimationTypes(registry);
     RegisterMyServerClientTypes(registry);
     RegisterEngineTypes(registry);
+    platform::RegisterUiTypes(registry);  // with the drawing types
 }
 
 void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {

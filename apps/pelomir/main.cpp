@@ -9,6 +9,10 @@
 #include "AppSetup.h"
 #include "language/GameLanguageManager.h"
 #include "platform/core/Context.h"
+#include "platform/input/Input.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Window.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/core/Random.h"
 #include "platform/core/Template.h"
 #include "platform/core/TypeRegistry.h"
@@ -28,6 +32,8 @@ struct Options {
     std::optional<uint64_t> seed;
     std::string logLevel = "info";
     std::string language;
+    std::string screenshot;
+    bool software = false;
 };
 }  // namespace
 
@@ -39,6 +45,8 @@ int main(int argc, char** argv) {
     cli.add_option("--frames", opt.frames, "Frames to run headless before exiting")->check(CLI::NonNegativeNumber);
     cli.add_option("--template", opt.templateKey, "Instantiate this template key (e.g. templates/examples/ui_gallery)");
     cli.add_option("--data-dir", opt.dataDir, "Folder for the save file and preferences (default $XDG_DATA_HOME/pelomir)");
+    cli.add_option("--screenshot", opt.screenshot, "Write the last frame to this PNG (software renderer when headless)");
+    cli.add_flag("--software", opt.software, "Use the software renderer in the window too");
     cli.add_option("--seed", opt.seed, "Seed of the game's random source");
     cli.add_option("--log-level", opt.logLevel, "trace, debug, info, warn, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
@@ -68,6 +76,31 @@ int main(int argc, char** argv) {
         if (!opt.language.empty())
             pelomir::GameLanguageManager::SetCurrentLanguage(*pelomir::GameLanguageManager::FromCode(opt.language));
 
+        EventSystem::Current();  // pointer events from the touch list
+
+        std::unique_ptr<Window> window;
+        std::filesystem::path contentRoot = Content::Current().Root();
+        if (opt.headless) {
+            if (auto r = RenderSystem::Current().StartOffscreen(contentRoot); !r) {
+                std::fprintf(stderr, "pelomir: %s\n", r.error().c_str());
+                return 1;
+            }
+        } else {
+            WindowOptions wo;
+            wo.preferHardware = !opt.software;
+            wo.stateFile = dataDir / "window.json";
+            wo.contentRoot = contentRoot;
+            auto w = Window::Open(wo);
+            if (!w) {
+                std::fprintf(stderr, "pelomir: %s (use --headless without a display)\n", w.error().c_str());
+                return 1;
+            }
+            window = std::move(w).value();
+            Window* win = window.get();
+            Input::Current().SetScreenToCanvas([win](Vec2 p) { return win->WindowToCanvas(p); });
+            window->SetEventSink([](const SDL_Event& e) { Input::Current().FeedSdlEvent(e); });
+        }
+
         if (!opt.templateKey.empty()) {
             auto r = Instantiate(opt.templateKey);
             if (!r) {
@@ -78,9 +111,29 @@ int main(int argc, char** argv) {
         }
         auto ready = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         LogInfo("app", "started in {:.1f} ms ({})", ready, opt.headless ? "headless" : "desktop");
-        if (!opt.headless) LogWarn("app", "no window backend in this build yet; running headless");
-        for (int i = 0; i < opt.frames; ++i) loop.Step(1.0f / 60.0f);
-        LogInfo("app", "ran {} frames", opt.frames);
+        if (opt.headless) {
+            for (int i = 0; i < opt.frames; ++i) loop.Step(1.0f / 60.0f);
+            LogInfo("app", "ran {} frames", opt.frames);
+        } else {
+            SteadyClock clock;
+            loop.SetClock(&clock);
+            // With --screenshot the window closes itself after --frames frames.
+            int frames = 0;
+            while (window->PumpEvents()) {
+                loop.RunFrame();
+                window->WaitForNextFrame(60);
+                if (!opt.screenshot.empty() && ++frames >= opt.frames) break;
+            }
+        }
+        if (!opt.screenshot.empty()) {
+            if (auto r = RenderSystem::Current().SaveScreenshot(opt.screenshot); !r) {
+                std::fprintf(stderr, "pelomir: %s\n", r.error().c_str());
+                exitCode = 1;
+            } else {
+                LogInfo("app", "screenshot {}", opt.screenshot);
+            }
+        }
+        window.reset();
         context.Shutdown();
     }
     return exitCode;

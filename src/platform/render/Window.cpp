@@ -104,6 +104,13 @@ void Window::HandleTextKeys(const SDL_Event& e) {
     }
 }
 
+void Window::WaitForNextFrame(int fps) {
+    uint64_t now = SDL_GetTicks64();
+    uint64_t budget = fps > 0 ? 1000u / static_cast<uint64_t>(fps) : 0;
+    if (lastFrameTicks_ != 0 && now - lastFrameTicks_ < budget) SDL_Delay(static_cast<uint32_t>(budget - (now - lastFrameTicks_)));
+    lastFrameTicks_ = SDL_GetTicks64();
+}
+
 bool Window::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {

@@ -2,6 +2,7 @@
 // The desktop window: resizable, its size remembered between runs, F11 for
 // fullscreen. The 720x1280 frame is letterboxed into it. Every system event goes to
 // the event sink (the input module) after the window has taken what is its own.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -41,6 +42,8 @@ public:
     // Window coordinates to logical canvas pixels (letterbox removed).
     Vec2 WindowToCanvas(Vec2 p) const;
     bool HasFocus() const { return focused_; }
+    // Sleeps what is left of this frame's share of a second (a software renderer has no vsync).
+    void WaitForNextFrame(int fps);
 
 private:
     Window() = default;
@@ -55,6 +58,7 @@ private:
     bool focused_ = true;
     bool closed_ = false;
     int windowedW_ = 0, windowedH_ = 0;
+    uint64_t lastFrameTicks_ = 0;
 };
 
 }  // namespace pelomir::platform

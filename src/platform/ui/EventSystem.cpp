@@ -4,6 +4,8 @@
 
 #include "platform/core/Context.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/PhysicsWorld2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/time/Time.h"
@@ -79,10 +81,18 @@ RaycastHit EventSystem::RaycastUi(Vec2 screen) const {
 RaycastHit EventSystem::Raycast(Vec2 screen) {
     Layout();
     RaycastHit h = RaycastUi(screen);
-    if (h.object || !picker_) return h;
-    if (Camera* cam = Camera::Main()) {
-        Vec3 w = cam->ScreenToWorld(screen);
+    if (h.object) return h;
+    Camera* cam = Camera::Main();
+    if (!cam) return {};
+    Vec3 w = cam->ScreenToWorld(screen);
+    if (picker_) {
         if (SceneObject* o = picker_(w.xy())) return {o, nullptr, w};
+        return {};
+    }
+    // Without a picker of its own: the physics world's colliders, front-most first.
+    if (auto* physics = PhysicsWorld2D::CurrentOrNull()) {
+        auto hits = physics->OverlapPoint(w.xy());
+        if (!hits.empty()) return {&hits.front()->Owner(), nullptr, w};
     }
     return {};
 }

@@ -2,8 +2,7 @@
 // Turns the frame's touches into pointer events. Each touch is raycast against the
 // canvases' graphics (highest canvas first, front to back within it; masks clip,
 // canvas groups that do not block let the ray through) and then, if no graphic took
-// it, against 2D colliders under the main camera through the world picker (the
-// physics module installs it). Events per finger, in the order
+// it, against 2D colliders under the main camera (the physics point query). Events per finger, in the order
 // down -> begin drag -> drag -> end drag -> up -> click; enter and exit as the finger
 // moves over objects. A click needs the release over the object pressed; a drag
 // taken by another object (a scroll view under a button) cancels the press.
@@ -38,7 +37,8 @@ public:
     // Pixels a press must move before it becomes a drag.
     float dragThreshold = 10;
 
-    // World point (units) -> the collider's object under it, or null.
+    // World point (units) -> the collider's object under it, or null. Unset: the
+    // physics world's point query.
     using WorldPicker = std::function<SceneObject*(Vec2 worldPoint)>;
     void SetWorldPicker(WorldPicker picker) { picker_ = std::move(picker); }
 
