@@ -19,6 +19,7 @@
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/ui/UiTypes.h"
+#include "examples/GalleryParts.h"
 
 namespace pelomir::app {
 
@@ -35,6 +36,7 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     RegisterMyServerClientTypes(registry);
     RegisterEngineTypes(registry);
     platform::RegisterUiTypes(registry);  // with the drawing types
+    RegisterExampleTypes(registry);
 }
 
 void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {

@@ -37,7 +37,7 @@ void ScrollView::RefreshCells() {
 }
 
 float ScrollView::ViewExtent() const {
-    auto* rt = GetComponent<RectTransform>();
+    const RectTransform* rt = Content.Get() ? Content.Get() : GetComponent<RectTransform>();
     if (!rt) return 0;
     RectF r = rt->Rect();
     return Vertical ? r.h : r.w;
@@ -98,7 +98,7 @@ void ScrollView::ScrollTo(int index, float seconds) {
 
 void ScrollView::OnStart() {
     if (SceneObject* t = CellTemplate.Get()) t->SetActive(false);
-    if (auto* rt = GetComponent<RectTransform>()) rt->Refresh();
+    if (RectTransform* rt = Content.Get() ? Content.Get() : GetComponent<RectTransform>()) rt->Refresh();
     UpdateCells();
 }
 

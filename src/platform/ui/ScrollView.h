@@ -50,7 +50,7 @@ public:
     int CellsCreated() const { return created_; }
     int ActiveCells() const { return static_cast<int>(active_.size()); }
     SceneObject* CellFor(int index) const;
-    float ViewExtent() const;
+    float ViewExtent() const;  // of the content rectangle (the view itself without one)
 
     void BeginDrag(PointerEvent& e) override;
     void Drag(PointerEvent& e) override;

@@ -19,7 +19,7 @@ TextSettings Text::Settings() const {
     s.font = Font;
     s.fontSize = FontSize;
     s.weight = Style;
-    s.color = Color::White();  // the tint is applied when drawing; tags carry their own colours
+    s.color = Tint;  // colour tags replace it for their spans
     s.alignment = Alignment;
     s.wrap = Wrap;
     s.lineSpacing = LineSpacing;
@@ -60,8 +60,9 @@ void Text::Populate(DrawContext& ctx, const GraphicState& s) {
                        s.toScreen.Apply({s.rect.x + s.rect.w, s.rect.y}), s.toScreen.Apply({s.rect.x, s.rect.y})};
         ctx.Fill(DrawList::CANVAS, s.order, this, pts, PLACEHOLDER_COLOR);
     }
-    Color tint = DrawColor(s.alpha);
-    // Runs carry white (or their tag colour); the graphic's colour multiplies in.
+    Color tint = StateTint;
+    tint.a *= s.alpha;
+    // Runs carry their colour (the text's or a tag's); button states and fades multiply in.
     TextLayoutResult tinted;
     tinted.runs.reserve(l.runs.size());
     for (const TextRun& r : l.runs) {

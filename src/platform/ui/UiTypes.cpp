@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Draggable.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
@@ -117,6 +118,7 @@ void RegisterUiTypes(TypeRegistry& reg) {
                                                 Field("CharacterLimit", &InputField::CharacterLimit),
                                                 Field("Interactable", &InputField::Interactable),
                                                 Field("CaretColor", &InputField::CaretColor)});
+    reg.AddComponent<Draggable>("Draggable", {});
     reg.AddComponent<ScrollView>("ScrollView", {Field("CellTemplate", &ScrollView::CellTemplate),
                                                 Field("Content", &ScrollView::Content),
                                                 Field("ItemCount", &ScrollView::ItemCount),
