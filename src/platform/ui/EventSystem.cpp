@@ -59,6 +59,12 @@ EventSystem::~EventSystem() {
 }
 
 void EventSystem::Layout() {
+    // Once per frame: every event of the frame sees the same layout, and a thousand
+    // targets are not laid out again for each finger.
+    uint64_t frame = Time::Current().FrameCount();
+    if (laidOut_ && frame == layoutFrame_) return;
+    laidOut_ = true;
+    layoutFrame_ = frame;
     for (Canvas* c : CanvasesFrontToBack()) c->Layout();
 }
 

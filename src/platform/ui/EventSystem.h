@@ -42,7 +42,7 @@ public:
     using WorldPicker = std::function<SceneObject*(Vec2 worldPoint)>;
     void SetWorldPicker(WorldPicker picker) { picker_ = std::move(picker); }
 
-    // The front-most target at a canvas position (lays the canvases out first).
+    // The front-most target at a canvas position (lays the canvases out first, once a frame).
     RaycastHit Raycast(Vec2 screen);
     // UI only, with the canvases as they were last laid out (benchmarks).
     RaycastHit RaycastUi(Vec2 screen) const;
@@ -81,6 +81,8 @@ private:
     WorldPicker picker_;
     uint64_t inputConnection_ = 0;
     bool connected_ = false;
+    bool laidOut_ = false;
+    uint64_t layoutFrame_ = 0;
 };
 
 // First object from `o` upwards with an active, enabled component implementing T.
