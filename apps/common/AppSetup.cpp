@@ -20,6 +20,7 @@
 #include "platform/storage/DataFolder.h"
 #include "platform/ui/UiTypes.h"
 #include "examples/GalleryParts.h"
+#include "platform/tween/TweenAnimation.h"
 
 namespace pelomir::app {
 
@@ -33,6 +34,7 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     RegisterLanguageTypes(registry);
     platform::RegisterPhysicsTypes(registry);
     platform::RegisterAnimationTypes(registry);
+    platform::tween::RegisterTweenTypes(registry);
     RegisterMyServerClientTypes(registry);
     RegisterEngineTypes(registry);
     platform::RegisterUiTypes(registry);  // with the drawing types

@@ -295,3 +295,13 @@ TEST(Tween, ThrowingSetterKillsOnlyThatTween) {
     EXPECT_EQ(p.x, 1.0f);
     EXPECT_TRUE(w.Log().Contains("setter broke", LogLevel::Error));
 }
+
+TEST(Tween, CustomCurveBetweenExactEnds) {
+    TestWorld w;
+    Prop p(w, 0);
+    p.To(8, 1).SetEase([](float t) { return t * t * t; });
+    w.StepSeconds(0.5, 0.25f);
+    EXPECT_NEAR(p.x, 1.0f, 1e-4f);
+    w.StepSeconds(0.5, 0.25f);
+    EXPECT_EQ(p.x, 8.0f);
+}
