@@ -32,9 +32,9 @@ struct Probe : Component, ContactListener2D {
 };
 
 struct PhysicsTest : ::testing::Test {
+    std::vector<std::string> log;  // outlives the world: exits arrive while it is torn down
     TestWorld w;
     PhysicsWorld2D& physics = PhysicsWorld2D::Current();
-    std::vector<std::string> log;
 
     SceneObject& Box(const char* name, Vec2 pos, Vec2 size, bool trigger = false, SceneObject* parent = nullptr) {
         auto& o = w.Create(name, parent);
@@ -227,4 +227,36 @@ TEST_F(PhysicsTest, BodySettings) {
     EXPECT_NEAR(floater.GetTransform().Position().y, 0, 1e-4f);
     EXPECT_LT(rb.Velocity().x, 1.0f);
     EXPECT_NEAR(lift.GetTransform().Position().y, 2, 1e-3f) << "kinematic move arrives and stops";
+}
+
+TEST(PhysicsReplay, SameSceneSameHistory) {
+    // Replays must come out the same every run: positions and the order of notices.
+    auto run = [] {
+        std::vector<std::string> log;
+        TestWorld w;
+        auto& ground = w.Create("Ground");
+        ground.AddComponent<BoxCollider2D>().size = {20, 1};
+        auto& sensor = w.Create("Sensor");
+        sensor.GetTransform().SetPosition({0, 2, 0});
+        auto& sc = sensor.AddComponent<BoxCollider2D>();
+        sc.size = {6, 1};
+        sc.isTrigger = true;
+        sensor.AddComponent<Probe>(log);
+        std::vector<SceneObject*> balls;
+        for (int i = 0; i < 12; ++i) {
+            auto& b = w.Create(("Ball" + std::to_string(i)).c_str());
+            b.GetTransform().SetPosition({-3.0f + 0.5f * static_cast<float>(i), 4.0f + 0.3f * static_cast<float>(i % 3), 0});
+            b.AddComponent<CircleCollider2D>().radius = 0.2f;
+            b.AddComponent<Rigidbody2D>();
+            balls.push_back(&b);
+        }
+        w.StepSeconds(3.0);
+        std::string out;
+        for (auto* b : balls) out += std::to_string(b->GetTransform().Position().x) + "," + std::to_string(b->GetTransform().Position().y) + ";";
+        for (auto& l : log) out += l + ";";
+        return out;
+    };
+    std::string first = run();
+    EXPECT_NE(first.find("Sensor enter Ball"), std::string::npos);
+    EXPECT_EQ(first, run());
 }
