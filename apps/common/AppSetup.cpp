@@ -1,5 +1,6 @@
 #include "AppSetup.h"
 
+#include "platform/adview/DesktopSdkView.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/audio/Audio.h"
 #include "platform/bridge/DesktopSdk.h"
@@ -54,6 +55,7 @@ void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
     sdk.configOverride = dataDir / "desktop_sdk.json";
     sdk.analyticsFile = dataDir / "sdk-agent.jsonl";
     DesktopSdk::Install(sdk);
+    DesktopSdkView::Create();
     AudioSystem::Current().Open(!headless);
     // A paused application is silent, as on a phone.
     Input::Current().PauseChanged().Connect([](bool paused) { AudioSystem::Current().SetPaused(paused); });

@@ -8,6 +8,7 @@
 #include "platform/input/Input.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/Button.h"
 #include "save/SaveHandler.h"
 
 namespace pelomir {
@@ -168,6 +169,16 @@ void SoundManager::StopPlayingSoundEffect(AudioClipPtr ac, float fadeTime) {
     }
 }
 
+// --- ButtonClickSound ---
+
+void ButtonClickSound::OnCreate() {
+    Button* button = GetComponent<Button>();
+    if (!button) return;
+    button->Clicked().Connect([] {
+        if (SoundManager* sm = SoundManager::Instance()) sm->PlayButtonSound();
+    });
+}
+
 // --- VibrateController ---
 
 bool VibrateController::IsVibrateClose() { return SaveHandler::GetSystemData<bool>(VIBRATE_CLOSE, false); }
@@ -232,6 +243,7 @@ void RegisterAudioTypes(TypeRegistry& reg) {
         Field("dictAudioClipDefault", &SoundManager::dictAudioClipDefault),
         Field("StartDelay", &SoundManager::StartDelay),
     });
+    reg.AddComponent<ButtonClickSound>("ButtonClickSound", {});
     reg.AddComponent<VibrateController>("VibrateController", {});
 }
 

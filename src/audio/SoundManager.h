@@ -92,6 +92,12 @@ private:
     float effectSoundVolume = 0;
 };
 
+// Gives the button on the same object the standard click sound.
+class ButtonClickSound : public platform::Component {
+protected:
+    void OnCreate() override;
+};
+
 // Vibrates briefly when a finger touches the screen, unless the player switched it off.
 class VibrateController : public platform::Component {
 public:

@@ -2,6 +2,7 @@
 
 #include "language/GameLanguageManager.h"
 #include "language/MLT_Appliers.h"
+#include "language/MLT_TextAppliers.h"
 #include "platform/core/TypeRegistry.h"
 
 #include <nlohmann/json.hpp>
@@ -59,6 +60,14 @@ void RegisterLanguageTypes(TypeRegistry& reg) {
         Field("德语", &MultiLanguageText::德语),
     });
     reg.AddAsset<MLT_Asset>("MLT_Asset", {Field("MLT", &MLT_Asset::MLT)});
+    reg.AddComponent<MLT_TextApplier>("MLT_TextApplier", {
+        Field("MLT", &MLT_TextApplier::MLT),
+        Field("MLT_Asset", &MLT_TextApplier::MLT_Asset),
+    });
+    reg.AddComponent<MLT_RichTextApplier>("MLT_RichTextApplier", {
+        Field("MLT", &MLT_RichTextApplier::MLT),
+        Field("MLT_Asset", &MLT_RichTextApplier::MLT_Asset),
+    });
     reg.AddComponent<MLT_ObjectSwitcher>("MLT_ObjectSwitcher", {
         Field("CN", &MLT_ObjectSwitcher::CN),
         Field("EN", &MLT_ObjectSwitcher::EN),

@@ -189,3 +189,24 @@ TEST_F(SoundManagerTest, TheShippedTemplateMapsEveryStandardEffect) {
 
 }  // namespace
 }  // namespace pelomir
+
+#include "platform/ui/Button.h"
+
+namespace pelomir {
+namespace {
+
+TEST_F(SoundManagerTest, AButtonWithClickSoundClicks) {
+    StartedSoundManager();
+    auto& o = world->Create("Button");
+    o.SetActive(false);
+    auto& button = o.AddComponent<platform::Button>();
+    o.AddComponent<ButtonClickSound>();
+    o.SetActive(true);
+    Audio().ClearRecords();
+    button.Press();
+    world->Step();
+    EXPECT_EQ(Plays("sound/click"), 1u);
+}
+
+}  // namespace
+}  // namespace pelomir
