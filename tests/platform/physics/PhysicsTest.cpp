@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Template.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -259,4 +262,29 @@ TEST(PhysicsReplay, SameSceneSameHistory) {
     std::string first = run();
     EXPECT_NE(first.find("Sensor enter Ball"), std::string::npos);
     EXPECT_EQ(first, run());
+}
+
+TEST_F(PhysicsTest, TemplatesBuildBodiesAndColliders) {
+    RegisterPhysicsTypes(TypeRegistry::Global());
+    auto doc = nlohmann::json::parse(R"({"format":"pelomir-template/1","root":{"name":"Crate",
+        "transform":{"position":[0,5,0]},
+        "components":[{"type":"Rigidbody2D","fields":{"bodyType":"Kinematic","gravityScale":0}},
+                      {"type":"BoxCollider2D","fields":{"size":[2,2],"isTrigger":true,"offset":[1,0]}}],
+        "children":[{"name":"Wheel","components":[{"type":"CircleCollider2D","fields":{"radius":0.25}}]},
+                    {"name":"Wedge","components":[{"type":"PolygonCollider2D","fields":{"points":[[0,0],[1,0],[0,1]]}}]}]}})");
+    auto r = InstantiateJson(doc, "crate.json");
+    ASSERT_TRUE(r.ok()) << r.error();
+    SceneObject& crate = **r;
+    auto* rb = crate.GetComponent<Rigidbody2D>();
+    ASSERT_NE(rb, nullptr);
+    EXPECT_EQ(rb->BodyType(), BodyType2D::Kinematic);
+    auto* box = crate.GetComponent<BoxCollider2D>();
+    EXPECT_TRUE(box->isTrigger);
+    EXPECT_TRUE(box->OverlapPoint({1.9f, 5}));
+    EXPECT_FALSE(box->OverlapPoint({-0.5f, 5})) << "the offset moves the box";
+    EXPECT_EQ(crate.Find("Wheel")->GetComponent<CircleCollider2D>()->AttachedRigidbody(), rb);
+    EXPECT_EQ(physics.OverlapPoint({0.2f, 5.2f}).size(), 2u) << "wheel and wedge; the box is further right";
+    auto bad = InstantiateJson(nlohmann::json::parse(R"({"format":"pelomir-template/1","root":{"name":"X",
+        "components":[{"type":"Rigidbody2D","fields":{"bodyType":"Floating"}}]}})"), "bad.json");
+    EXPECT_FALSE(bad.ok());
 }
