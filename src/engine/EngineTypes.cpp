@@ -1,5 +1,6 @@
 #include "engine/EngineTypes.h"
 
+#include "engine/ColliderExtension.h"
 #include "engine/CommandHandler.h"
 #include "engine/ComponentWithID.h"
 #include "engine/IdHolder.h"
@@ -50,6 +51,7 @@ void RegisterEngineTypes(platform::TypeRegistry& reg) {
     reg.AddComponent<IDS>("NodeControllerIDSetup", {Field("ID", &IDS::ID), Field("OnComplete", &IDS::OnComplete),
                                                     Field("OnIncomplete", &IDS::OnIncomplete),
                                                     Field("FiredType", &IDS::FiredType)});
+    reg.AddComponent<PointerClickTrigger>("PointerClickTrigger", {});
     reg.AddComponent<ComponentWithID>("ComponentWithID", {Field("ID", &ComponentWithID::ID)});
 
     reg.AddAsset<IdHolder>("IdHolder", {Field("ID", &IdHolder::ID)});

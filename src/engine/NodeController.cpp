@@ -12,6 +12,7 @@
 #include "platform/core/Transform.h"
 #include "platform/device/Log.h"
 #include "platform/rx/Operators.h"
+#include "platform/ui/Button.h"
 
 namespace pelomir {
 
@@ -155,7 +156,10 @@ void NodeController::PlayClickSound() {
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySoundEffect(AudioTypeDefault::Audio_Click);
 }
 
-bool NodeController::BlockedByButton() const { return false; }
+bool NodeController::BlockedByButton() const {
+    const platform::Button* b = GetComponent<platform::Button>();
+    return b != nullptr && !b->Interactable;
+}
 
 void NodeController::NoteDestroyed(const platform::Handle& h, const char* list) {
     if (std::find(loggedDestroyed_.begin(), loggedDestroyed_.end(), h) != loggedDestroyed_.end()) return;

@@ -20,6 +20,7 @@
 #include "platform/core/Ref.h"
 #include "platform/rx/Observable.h"
 #include "platform/rx/Subjects.h"
+#include "platform/ui/PointerEvents.h"
 
 namespace pelomir {
 
@@ -27,7 +28,7 @@ namespace detail {
 class NodeRun;
 }
 
-class NodeController : public platform::Component {
+class NodeController : public platform::Component, public platform::PointerDownHandler, public platform::ClickHandler {
 public:
     struct ParallelNode {
         platform::Ref<NodeController> Controller;
@@ -81,9 +82,11 @@ public:
     Stream OnIncomplete();
 
     // Pointer input on this node's own object (pointer down always precedes the click
-    // of the same press).
+    // of the same press), as the event system delivers it.
     void OnPointerDown();
     void OnPointerClick();
+    void PointerDown(platform::PointerEvent&) override { OnPointerDown(); }
+    void Click(platform::PointerEvent&) override { OnPointerClick(); }
 
     // "NA-" + the object's name when the node has no ID.
     std::string CommandTitle() const;

@@ -1,4 +1,5 @@
 pelomir_test(engine
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CommandHandlerTest.cpp ${CMAKE_CURRENT_LIST_DIR}/NodeControllerTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/NodeContractsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/EngineTemplatesTest.cpp
-  DEPS pelomir::engine pelomir::storage pelomir::game_audio nlohmann_json::nlohmann_json)
+          ${CMAKE_CURRENT_LIST_DIR}/NodePointerTest.cpp
+  DEPS pelomir::engine pelomir::storage pelomir::game_audio pelomir::ui nlohmann_json::nlohmann_json)
