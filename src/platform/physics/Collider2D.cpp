@@ -142,7 +142,9 @@ void Collider2D::Detach() {
 
 void Collider2D::Rebuild() {
     PhysicsWorld2D& w = PhysicsWorld2D::Current();
+    w.BeginRebuild(*this);
     Detach();
+    w.EndRebuild();
     Rigidbody2D* rb = nullptr;
     for (SceneObject* o = &Owner(); o && !rb; o = o->Parent())
         for (Rigidbody2D* r : o->GetComponents<Rigidbody2D>())

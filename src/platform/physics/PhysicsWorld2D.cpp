@@ -46,6 +46,10 @@ struct PhysicsWorld2D::Impl : b2ContactListener {
     };
     std::map<Key, Pair> triggers;
     std::map<Key, int> touching;
+    // Contacts of a collider being rebuilt (new size, pose, owner body) end and begin
+    // again inside Box2D; they are held here and only reported if they stay ended.
+    Collider2D* rebuilding = nullptr;
+    std::map<Key, Pair> suspended;
 
     static bool Solid(b2Contact* c) { return !c->GetFixtureA()->IsSensor() && !c->GetFixtureB()->IsSensor(); }
 
@@ -53,7 +57,9 @@ struct PhysicsWorld2D::Impl : b2ContactListener {
         if (!Solid(c)) return;
         Collider2D* a = ColliderOf(c->GetFixtureA());
         Collider2D* b = ColliderOf(c->GetFixtureB());
-        if (++touching[KeyOf(a, b)] != 1) return;
+        Key k = KeyOf(a, b);
+        if (++touching[k] != 1) return;
+        if (suspended.erase(k)) return;  // the same touch, rebuilt
         b2WorldManifold m;
         c->GetWorldManifold(&m);
         b2Body* ba = c->GetFixtureA()->GetBody();
@@ -66,9 +72,14 @@ struct PhysicsWorld2D::Impl : b2ContactListener {
         if (!Solid(c)) return;
         Collider2D* a = ColliderOf(c->GetFixtureA());
         Collider2D* b = ColliderOf(c->GetFixtureB());
-        auto it = touching.find(KeyOf(a, b));
+        Key k = KeyOf(a, b);
+        auto it = touching.find(k);
         if (it == touching.end() || --it->second > 0) return;
         touching.erase(it);
+        if (rebuilding && (a == rebuilding || b == rebuilding)) {
+            suspended[k] = a->seq < b->seq ? Pair{a, b} : Pair{b, a};
+            return;
+        }
         queue.push_back({Ev::CollisionExit, a, b, {}, {}, {}});
     }
 };
@@ -172,7 +183,22 @@ void PhysicsWorld2D::AddCollider(Collider2D& c) {
     impl_->colliders.push_back(&c);
 }
 
+void PhysicsWorld2D::BeginRebuild(Collider2D& c) { impl_->rebuilding = &c; }
+void PhysicsWorld2D::EndRebuild() { impl_->rebuilding = nullptr; }
+
+void PhysicsWorld2D::FlushSuspended(Collider2D* only) {
+    for (auto it = impl_->suspended.begin(); it != impl_->suspended.end();) {
+        if (only && it->second.a != only && it->second.b != only) {
+            ++it;
+            continue;
+        }
+        impl_->queue.push_back({Ev::CollisionExit, it->second.a, it->second.b, {}, {}, {}});
+        it = impl_->suspended.erase(it);
+    }
+}
+
 void PhysicsWorld2D::RemoveCollider(Collider2D& c) {
+    FlushSuspended(&c);
     c.Detach();  // Box2D reports the solid contacts ending
     std::erase(impl_->colliders, &c);
     for (auto it = impl_->triggers.begin(); it != impl_->triggers.end();) {
@@ -218,6 +244,7 @@ void PhysicsWorld2D::SyncTransforms() {
 void PhysicsWorld2D::StepOnce() {
     SyncTransforms();
     impl_->world.Step(STEP, 8, 3);
+    FlushSuspended(nullptr);  // rebuilt contacts that did not come back have ended
     for (Rigidbody2D* rb : impl_->bodies) rb->PullTransform();
 
     // Triggers: our own overlap pass, so kinematic and static sides meet as well.

@@ -98,10 +98,13 @@ public:
     void AddCollider(Collider2D& c);
     void RemoveCollider(Collider2D& c);  // queues exits and delivers them at once
     uint16_t MaskFor(uint32_t bit);
+    void BeginRebuild(Collider2D& c);
+    void EndRebuild();
     struct Impl;
 
 private:
     void Deliver();
+    void FlushSuspended(Collider2D* only);
 
     Context& context_;
     std::unique_ptr<Impl> impl_;

@@ -288,3 +288,22 @@ TEST_F(PhysicsTest, TemplatesBuildBodiesAndColliders) {
         "components":[{"type":"Rigidbody2D","fields":{"bodyType":"Floating"}}]}})"), "bad.json");
     EXPECT_FALSE(bad.ok());
 }
+
+TEST_F(PhysicsTest, ResizingATouchingColliderIsNotANewTouch) {
+    auto& ground = Box("Ground", {0, 0}, {10, 1});
+    auto& crate = Box("Crate", {0, 1.2f}, {1, 1});
+    Body(crate);
+    Listen(crate);
+    w.StepSeconds(1.0);
+    ASSERT_EQ(log, (std::vector<std::string>{"Crate hit Ground"}));
+    log.clear();
+    ground.GetTransform().SetLocalScale({1.5f, 1, 1});  // picked up at the next step
+    w.StepSeconds(0.5);
+    ground.GetComponent<BoxCollider2D>()->SetSize({12, 1});
+    w.StepSeconds(0.5);
+    EXPECT_TRUE(log.empty()) << "still the same touch";
+    ground.GetComponent<BoxCollider2D>()->offset = {100, 0};
+    ground.GetComponent<BoxCollider2D>()->SetSize({12, 1});
+    w.Step(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"Crate unhit Ground"})) << "moved out from under it: that touch ended";
+}
