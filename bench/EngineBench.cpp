@@ -29,11 +29,21 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 using namespace pelomir;
@@ -70,8 +80,8 @@ struct Chain {
 };
 
 void Report(benchmark::State& st, long allocs) {
-    st.counters["per_node_ns"] =
-        benchmark::Counter(static_cast<double>(st.iterations()) * N, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    st.counters["per_node_ns"] = benchmark::Counter(
+        static_cast<double>(st.iterations()) * N, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     st.counters["allocs_per_node"] = static_cast<double>(allocs) / (static_cast<double>(st.iterations()) * N);
 }
 

@@ -31,7 +31,8 @@ private:
 class ColliderExtension {
 public:
     // Empty when the collider or its object is missing.
-    static platform::rx::Observable<platform::PointerEvent> OnPointerClickAsObservable(platform::BoxCollider2D* collider);
+    static platform::rx::Observable<platform::PointerEvent> OnPointerClickAsObservable(
+        platform::BoxCollider2D* collider);
 
     template <class T>
     static T& GetOrAddComponent(platform::SceneObject& object) {

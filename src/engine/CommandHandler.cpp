@@ -55,7 +55,9 @@ struct CommandState {
     }
 };
 
-CommandState& State() { return Context::Current().Service<CommandState>(); }
+CommandState& State() {
+    return Context::Current().Service<CommandState>();
+}
 
 std::string Describe(const std::exception_ptr& e) {
     if (!e) return "unknown error";
@@ -103,7 +105,9 @@ void PollWaits(CommandState& s) {
 
 }  // namespace
 
-void CommandHandler::CommandList::Add(QueuedCommand c) { Insert(items_.size(), std::move(c)); }
+void CommandHandler::CommandList::Add(QueuedCommand c) {
+    Insert(items_.size(), std::move(c));
+}
 
 void CommandHandler::CommandList::Insert(size_t index, QueuedCommand c) {
     index = std::min(index, items_.size());
@@ -113,7 +117,8 @@ void CommandHandler::CommandList::Insert(size_t index, QueuedCommand c) {
 }
 
 bool CommandHandler::CommandList::Remove(uint64_t serial, bool completed) {
-    auto it = std::find_if(items_.begin(), items_.end(), [serial](const QueuedCommand& c) { return c.serial == serial; });
+    auto it = std::find_if(items_.begin(), items_.end(),
+                           [serial](const QueuedCommand& c) { return c.serial == serial; });
     if (it == items_.end()) return false;
     size_t index = static_cast<size_t>(it - items_.begin());
     // The stream may be the one running this very call: keep it alive until we return.
@@ -202,7 +207,9 @@ void CommandHandler::ExecuteCommand(Stream observable, ExecuteType executeType, 
             else
                 platform::LogDebug(LOG, "{} dropped: queue {} is busy", title, line);
             break;
-        case ExecuteType::AddToQueue: q->ActionQueue.Add(std::move(cmd)); break;
+        case ExecuteType::AddToQueue:
+            q->ActionQueue.Add(std::move(cmd));
+            break;
         case ExecuteType::AddToQueueAsFirst:
             if (q->ActionQueue.Count() == 0)
                 q->ActionQueue.Add(std::move(cmd));
@@ -215,11 +222,13 @@ void CommandHandler::ExecuteCommand(Stream observable, ExecuteType executeType, 
             q->ActionQueue.Insert(0, std::move(cmd));
             q->suspend.SetValue(false);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
-void CommandHandler::ExecuteCommandInFreeQueue(Stream observable, ExecuteType executeType, std::string CommandTitle) {
+void CommandHandler::ExecuteCommandInFreeQueue(Stream observable, ExecuteType executeType,
+                                               std::string CommandTitle) {
     CommandState& s = State();
     int32_t line = 0;
     bool found = false;
@@ -277,7 +286,9 @@ void CommandHandler::OnError(std::string_view Message, bool FromCommand) {
     platform::LogError(LOG, "{}", text);
 }
 
-const std::map<int32_t, std::unique_ptr<Queue>>& CommandHandler::ActionQueueDic() { return State().queues; }
+const std::map<int32_t, std::unique_ptr<Queue>>& CommandHandler::ActionQueueDic() {
+    return State().queues;
+}
 
 Queue* CommandHandler::FindQueue(int32_t i) {
     auto& q = State().queues;
@@ -285,7 +296,9 @@ Queue* CommandHandler::FindQueue(int32_t i) {
     return it == q.end() ? nullptr : it->second.get();
 }
 
-const std::deque<std::string>& CommandHandler::CommandStack() { return State().stack; }
+const std::deque<std::string>& CommandHandler::CommandStack() {
+    return State().stack;
+}
 
 const std::map<std::string, CommandHandler::Stream, std::less<>>& CommandHandler::ReplaceCommandDic() {
     return State().replacements;

@@ -89,7 +89,8 @@ public:
                                int32_t QueueLine);
     // Submits to the first queue, in creation order, that is empty and not suspended;
     // with none, to the largest index plus 1 (0 when no queue exists).
-    static void ExecuteCommandInFreeQueue(Stream observable, ExecuteType executeType, std::string CommandTitle);
+    static void ExecuteCommandInFreeQueue(Stream observable, ExecuteType executeType,
+                                          std::string CommandTitle);
     static void CreateQueue(int32_t i);
     static void Suspend(int32_t QueueLine);
     static void Resume(int32_t QueueLine);

@@ -15,42 +15,42 @@ using platform::Field;
 
 void RegisterEngineTypes(platform::TypeRegistry& reg) {
     using ET = ExecuteType;
-    reg.AddEnum<ET>("ExecuteType", {{"DontExecuteWhenActionExist", ET::DontExecuteWhenActionExist},
-                                    {"AddToQueue", ET::AddToQueue},
-                                    {"AddToQueueAsFirst", ET::AddToQueueAsFirst},
-                                    {"CancelCurrentAndAddToQueueAsFirst", ET::CancelCurrentAndAddToQueueAsFirst},
-                                    {"FreeAction", ET::FreeAction},
-                                    {"WaitForAllActionDone", ET::WaitForAllActionDone}});
+    reg.AddEnum<ET>("ExecuteType",
+                    {{"DontExecuteWhenActionExist", ET::DontExecuteWhenActionExist},
+                     {"AddToQueue", ET::AddToQueue},
+                     {"AddToQueueAsFirst", ET::AddToQueueAsFirst},
+                     {"CancelCurrentAndAddToQueueAsFirst", ET::CancelCurrentAndAddToQueueAsFirst},
+                     {"FreeAction", ET::FreeAction},
+                     {"WaitForAllActionDone", ET::WaitForAllActionDone}});
     using ST = NodeController::NodeSignal::Type;
-    reg.AddEnum<ST>("NodeController.NodeSignal.Type",
-                    {{"Start", ST::Start}, {"Complete", ST::Complete}, {"Cancel", ST::Cancel}, {"Error", ST::Error}});
-    reg.AddEnum<NodeType>("NodeType",
-                          {{"Setup", NodeType::Setup}, {"Check", NodeType::Check}, {"Action", NodeType::Action}});
+    reg.AddEnum<ST>(
+        "NodeController.NodeSignal.Type",
+        {{"Start", ST::Start}, {"Complete", ST::Complete}, {"Cancel", ST::Cancel}, {"Error", ST::Error}});
+    reg.AddEnum<NodeType>(
+        "NodeType", {{"Setup", NodeType::Setup}, {"Check", NodeType::Check}, {"Action", NodeType::Action}});
 
     using PN = NodeController::ParallelNode;
-    reg.AddRecord<PN>("NodeController.ParallelNode", {Field("Controller", &PN::Controller),
-                                                      Field("ActingOnComplete", &PN::ActingOnComplete),
-                                                      Field("ActingOnIncomplete", &PN::ActingOnIncomplete)});
+    reg.AddRecord<PN>("NodeController.ParallelNode",
+                      {Field("Controller", &PN::Controller), Field("ActingOnComplete", &PN::ActingOnComplete),
+                       Field("ActingOnIncomplete", &PN::ActingOnIncomplete)});
 
     using NC = NodeController;
-    reg.AddComponent<NC>("NodeController", {Field("ExecuteQueueIndex", &NC::ExecuteQueueIndex),
-                                            Field("ExecuteType", &NC::ExecuteType),
-                                            Field("NodeHasClickEvent", &NC::NodeHasClickEvent),
-                                            Field("DontTriggerWhenPosChanged", &NC::DontTriggerWhenPosChanged),
-                                            Field("IsPointerDownSetup", &NC::IsPointerDownSetup),
-                                            Field("ChildNodes", &NC::ChildNodes),
-                                            Field("ParallelActingNodes", &NC::ParallelActingNodes),
-                                            Field("CompleteChildNodes", &NC::CompleteChildNodes),
-                                            Field("IncompleteChildNodes", &NC::IncompleteChildNodes),
-                                            Field("NeedAllComplete", &NC::NeedAllComplete),
-                                            Field("CheckOnStart", &NC::CheckOnStart),
-                                            Field("CheckOnEnable", &NC::CheckOnEnable),
-                                            Field("ID", &NC::ID)});
+    reg.AddComponent<NC>(
+        "NodeController",
+        {Field("ExecuteQueueIndex", &NC::ExecuteQueueIndex), Field("ExecuteType", &NC::ExecuteType),
+         Field("NodeHasClickEvent", &NC::NodeHasClickEvent),
+         Field("DontTriggerWhenPosChanged", &NC::DontTriggerWhenPosChanged),
+         Field("IsPointerDownSetup", &NC::IsPointerDownSetup), Field("ChildNodes", &NC::ChildNodes),
+         Field("ParallelActingNodes", &NC::ParallelActingNodes),
+         Field("CompleteChildNodes", &NC::CompleteChildNodes),
+         Field("IncompleteChildNodes", &NC::IncompleteChildNodes),
+         Field("NeedAllComplete", &NC::NeedAllComplete), Field("CheckOnStart", &NC::CheckOnStart),
+         Field("CheckOnEnable", &NC::CheckOnEnable), Field("ID", &NC::ID)});
 
     using IDS = NodeControllerIDSetup;
-    reg.AddComponent<IDS>("NodeControllerIDSetup", {Field("ID", &IDS::ID), Field("OnComplete", &IDS::OnComplete),
-                                                    Field("OnIncomplete", &IDS::OnIncomplete),
-                                                    Field("FiredType", &IDS::FiredType)});
+    reg.AddComponent<IDS>("NodeControllerIDSetup",
+                          {Field("ID", &IDS::ID), Field("OnComplete", &IDS::OnComplete),
+                           Field("OnIncomplete", &IDS::OnIncomplete), Field("FiredType", &IDS::FiredType)});
     reg.AddComponent<PointerClickTrigger>("PointerClickTrigger", {});
     reg.AddComponent<ComponentWithID>("ComponentWithID", {Field("ID", &ComponentWithID::ID)});
 

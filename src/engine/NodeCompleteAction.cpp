@@ -70,10 +70,13 @@ struct ActionRuns {
 
 NodeCompleteAction::NodeCompleteAction() : runs_(std::make_shared<detail::ActionRuns>()) {}
 
-NodeCompleteAction::~NodeCompleteAction() { runs_->EndAll(); }
+NodeCompleteAction::~NodeCompleteAction() {
+    runs_->EndAll();
+}
 
 NodeCompleteAction::Stream NodeCompleteAction::GetObservable() {
-    return Stream([ref = platform::Ref<NodeCompleteAction>(this), runs = runs_](rx::Observer<rx::Unit> o) -> rx::Disposable {
+    return Stream([ref = platform::Ref<NodeCompleteAction>(this),
+                   runs = runs_](rx::Observer<rx::Unit> o) -> rx::Disposable {
         NodeCompleteAction* a = ref.Get();
         if (!a || runs->gone) {
             o.OnCompleted();
@@ -87,7 +90,8 @@ NodeCompleteAction::Stream NodeCompleteAction::GetObservable() {
         list.erase(std::remove_if(list.begin(), list.end(), [](auto& w) { return w.expired(); }), list.end());
         auto run = std::make_shared<detail::ActionRun>(std::move(o));
         list.push_back(run);
-        run->SetRoutine(platform::RoutineRunner::Current().StartDetached(a->StartAction(rx::Observer<rx::Unit>(run))));
+        run->SetRoutine(
+            platform::RoutineRunner::Current().StartDetached(a->StartAction(rx::Observer<rx::Unit>(run))));
         return rx::Disposable::Watching(run);
     });
 }

@@ -38,7 +38,8 @@ public:
     // The StartDelay field, for the registration of a concrete action type T.
     template <class T>
     static platform::FieldInfo StartDelayField() {
-        return platform::Field<T, float>("StartDelay", static_cast<float T::*>(&NodeCompleteAction::StartDelay));
+        return platform::Field<T, float>("StartDelay",
+                                         static_cast<float T::*>(&NodeCompleteAction::StartDelay));
     }
 
 private:

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
+#include "audio/SoundManager.h"
 #include "engine/INodeCompletionCheck.h"
 #include "engine/INodeSetup.h"
 #include "engine/NodeCompleteAction.h"
 #include "engine/NodeRun.h"
 #include "platform/core/SceneObject.h"
-#include "audio/SoundManager.h"
-#include "save/SaveHandler.h"
 #include "platform/core/Transform.h"
 #include "platform/device/Log.h"
 #include "platform/rx/Operators.h"
 #include "platform/ui/Button.h"
+#include "save/SaveHandler.h"
 
 namespace pelomir {
 
@@ -63,9 +63,15 @@ bool NodeController::IsComplete() const {
     return false;
 }
 
-NodeController::Stream NodeController::OnComplete() { return Branch(*this, true); }
-NodeController::Stream NodeController::OnIncomplete() { return Branch(*this, false); }
-NodeController::Stream NodeController::GetObservable() { return IsComplete() ? OnComplete() : OnIncomplete(); }
+NodeController::Stream NodeController::OnComplete() {
+    return Branch(*this, true);
+}
+NodeController::Stream NodeController::OnIncomplete() {
+    return Branch(*this, false);
+}
+NodeController::Stream NodeController::GetObservable() {
+    return IsComplete() ? OnComplete() : OnIncomplete();
+}
 
 void NodeController::CheckCompletion() {
     bool complete = false;
@@ -73,8 +79,8 @@ void NodeController::CheckCompletion() {
         complete = IsComplete();
     } catch (...) {
         // No branch can be chosen, so there is no run to submit.
-        CommandHandler::OnError(Owner().Name() + ": completion check failed: " + Describe(std::current_exception()),
-                                false);
+        CommandHandler::OnError(
+            Owner().Name() + ": completion check failed: " + Describe(std::current_exception()), false);
         return;
     }
     // Pending save-store changes are written once the run completes (a store not yet
@@ -115,7 +121,8 @@ void NodeController::OnCreate() {
         try {
             setup->Setup(*this);
         } catch (...) {
-            CommandHandler::OnError(obj.Name() + ": node setup failed: " + Describe(std::current_exception()), false);
+            CommandHandler::OnError(obj.Name() + ": node setup failed: " + Describe(std::current_exception()),
+                                    false);
         }
     }
 

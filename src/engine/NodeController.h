@@ -28,7 +28,9 @@ namespace detail {
 class NodeRun;
 }
 
-class NodeController : public platform::Component, public platform::PointerDownHandler, public platform::ClickHandler {
+class NodeController : public platform::Component,
+                       public platform::PointerDownHandler,
+                       public platform::ClickHandler {
 public:
     struct ParallelNode {
         platform::Ref<NodeController> Controller;
@@ -114,6 +116,5 @@ private:
     std::vector<platform::Handle> loggedDestroyed_;
     platform::rx::Disposable actingWatch_;
 };
-
 
 }  // namespace pelomir

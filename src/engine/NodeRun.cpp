@@ -60,19 +60,28 @@ std::string NameOf(const platform::Ref<NodeController>& n) {
 
 }  // namespace
 
-void ActionSink::OnError(std::exception_ptr e) { run->Post(NodeRun::Op::MemberFailed, stage, slot, std::move(e)); }
-void ActionSink::OnCompleted() { run->Post(NodeRun::Op::MemberDone, stage, slot, nullptr); }
+void ActionSink::OnError(std::exception_ptr e) {
+    run->Post(NodeRun::Op::MemberFailed, stage, slot, std::move(e));
+}
+void ActionSink::OnCompleted() {
+    run->Post(NodeRun::Op::MemberDone, stage, slot, nullptr);
+}
 
-NodeRun::NodeRun(const platform::Ref<NodeController>& node, bool complete, NodeRun* parent, uint8_t parentStage,
-                 uint32_t parentSlot)
-    : node_(node), nodeHandle_(node.GetHandle()), parent_(parent), parentStage_(parentStage), parentSlot_(parentSlot),
+NodeRun::NodeRun(const platform::Ref<NodeController>& node, bool complete, NodeRun* parent,
+                 uint8_t parentStage, uint32_t parentSlot)
+    : node_(node),
+      nodeHandle_(node.GetHandle()),
+      parent_(parent),
+      parentStage_(parentStage),
+      parentSlot_(parentSlot),
       complete_(complete) {
     if (NodeController* n = node_.Get()) id_ = n->ID;
 }
 
 NodeRun::~NodeRun() = default;
 
-RunPtr NodeRun::StartRoot(const platform::Ref<NodeController>& node, bool complete, rx::Observer<rx::Unit> down) {
+RunPtr NodeRun::StartRoot(const platform::Ref<NodeController>& node, bool complete,
+                          rx::Observer<rx::Unit> down) {
     auto run = std::make_shared<NodeRun>(node, complete, nullptr, 0, 0);
     run->down_ = std::move(down);
     run->self_ = run;
@@ -100,11 +109,15 @@ void NodeRun::Schedule(Op op, uint8_t stage, uint32_t slot, std::exception_ptr e
 void NodeRun::Execute(Op op, uint8_t stage, uint32_t slot, std::exception_ptr error) {
     try {
         switch (op) {
-            case Op::Start: DoStart(); break;
+            case Op::Start:
+                DoStart();
+                break;
             case Op::Subscribed:
                 if (state_ == State::Running && stage == stage_) SubscribeActions(stage);
                 break;
-            case Op::MemberDone: MemberDone(stage, slot); break;
+            case Op::MemberDone:
+                MemberDone(stage, slot);
+                break;
             case Op::MemberFailed:
                 if (state_ == State::Running && stage == stage_ && slot < counts_[stage]) {
                     members_[stage][slot].done = true;
@@ -121,7 +134,9 @@ void NodeRun::Execute(Op op, uint8_t stage, uint32_t slot, std::exception_ptr er
                     StopMembers(Op::FinishCancel, nullptr);
                 }
                 break;
-            case Op::FinishCancel: End(SignalType::Cancel); break;
+            case Op::FinishCancel:
+                End(SignalType::Cancel);
+                break;
             case Op::FinishError:
                 End(SignalType::Error);
                 if (parent_)
@@ -325,7 +340,8 @@ void NodeRun::End(SignalType type) {
 }
 
 void NodeRun::ReportToParent(Op op, std::exception_ptr error) {
-    Stack().items.push_back(Work{parent_->shared_from_this(), op, parentStage_, parentSlot_, std::move(error)});
+    Stack().items.push_back(
+        Work{parent_->shared_from_this(), op, parentStage_, parentSlot_, std::move(error)});
 }
 
 void NodeRun::Publish(SignalType type) {

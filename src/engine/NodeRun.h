@@ -47,7 +47,15 @@ struct RunMember {
 
 class NodeRun final : public platform::rx::Disposer, public std::enable_shared_from_this<NodeRun> {
 public:
-    enum class Op : uint8_t { Start, Subscribed, MemberDone, MemberFailed, Cancel, FinishCancel, FinishError };
+    enum class Op : uint8_t {
+        Start,
+        Subscribed,
+        MemberDone,
+        MemberFailed,
+        Cancel,
+        FinishCancel,
+        FinishError
+    };
 
     // A run that reports to a stream subscriber (its own command, or GetObservable's).
     static RunPtr StartRoot(const platform::Ref<NodeController>& node, bool complete,

@@ -46,14 +46,14 @@ TEST_P(Admission, BusyQueue) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandHandler, Admission,
-    ::testing::Values(
-        AdmissionCase{ExecuteType::DontExecuteWhenActionExist, "start A", "start A, start B"},
-        AdmissionCase{ExecuteType::AddToQueue, "start A", "start A, start B, start C"},
-        AdmissionCase{ExecuteType::AddToQueueAsFirst, "start A", "start A, start C, start B"},
-        AdmissionCase{ExecuteType::CancelCurrentAndAddToQueueAsFirst, "start A, cancel A, start C",
-                      "start A, cancel A, start C, start B"},
-        AdmissionCase{ExecuteType::FreeAction, "start A, start C", "start A, start C, start B"},
-        AdmissionCase{ExecuteType::WaitForAllActionDone, "start A", "start A, start B, start C"}),
+    ::testing::Values(AdmissionCase{ExecuteType::DontExecuteWhenActionExist, "start A", "start A, start B"},
+                      AdmissionCase{ExecuteType::AddToQueue, "start A", "start A, start B, start C"},
+                      AdmissionCase{ExecuteType::AddToQueueAsFirst, "start A", "start A, start C, start B"},
+                      AdmissionCase{ExecuteType::CancelCurrentAndAddToQueueAsFirst,
+                                    "start A, cancel A, start C", "start A, cancel A, start C, start B"},
+                      AdmissionCase{ExecuteType::FreeAction, "start A, start C", "start A, start C, start B"},
+                      AdmissionCase{ExecuteType::WaitForAllActionDone, "start A",
+                                    "start A, start B, start C"}),
     [](const auto& info) { return std::to_string(static_cast<int>(info.param.type)); });
 
 TEST_F(QueueFixture, FreeActionLeavesTheQueueUntouched) {
@@ -70,8 +70,9 @@ TEST_F(QueueFixture, FreeActionLeavesTheQueueUntouched) {
 TEST_F(QueueFixture, WaitForAllActionDoneWaitsForEveryQueueAndStartsOnALaterFrame) {
     ManualCommand a("A", &log), w("W", &log);
     std::vector<std::string> messages;
-    auto sub = platform::rx::MessageBroker::Current().Messages<CommandHandler::CommandCompleteMessage>().Subscribe(
-        [&](const CommandHandler::CommandCompleteMessage& m) { messages.push_back(m.CommandTitle); });
+    auto sub =
+        platform::rx::MessageBroker::Current().Messages<CommandHandler::CommandCompleteMessage>().Subscribe(
+            [&](const CommandHandler::CommandCompleteMessage& m) { messages.push_back(m.CommandTitle); });
     CommandHandler::ExecuteCommand(a.Stream(), ExecuteType::AddToQueue, "A", 3);
     CommandHandler::ExecuteCommand(w.Stream(), ExecuteType::WaitForAllActionDone, "W", 0);
     world.Step(3);
@@ -87,11 +88,13 @@ TEST_F(QueueFixture, WaitForAllActionDoneWaitsForEveryQueueAndStartsOnALaterFram
 
 TEST_F(QueueFixture, CompletionLeavesTheQueueThenAnnouncesThenStartsTheNext) {
     ManualCommand a("A", &log), b("B", &log);
-    auto sub = platform::rx::MessageBroker::Current().Messages<CommandHandler::CommandCompleteMessage>().Subscribe(
-        [&](const CommandHandler::CommandCompleteMessage& m) {
-            log.push_back("complete " + m.CommandTitle + " (queue holds " +
-                          std::to_string(CommandHandler::FindQueue(m.CommandLine)->ActionQueue.Count()) + ")");
-        });
+    auto sub =
+        platform::rx::MessageBroker::Current().Messages<CommandHandler::CommandCompleteMessage>().Subscribe(
+            [&](const CommandHandler::CommandCompleteMessage& m) {
+                log.push_back("complete " + m.CommandTitle + " (queue holds " +
+                              std::to_string(CommandHandler::FindQueue(m.CommandLine)->ActionQueue.Count()) +
+                              ")");
+            });
     CommandHandler::ExecuteCommand(a.Stream(), ExecuteType::AddToQueue, "A", 2);
     CommandHandler::ExecuteCommand(b.Stream(), ExecuteType::AddToQueue, "B", 2);
     a.Finish();
@@ -121,9 +124,10 @@ TEST_F(QueueFixture, RecentCommandsAndErrorsOutsideCommands) {
     EXPECT_EQ(CommandHandler::GetRecentCommandMessage(5), "f <- e <- d <- c <- b");
     EXPECT_EQ(CommandHandler::GetRecentCommandMessage(2), "f <- e");
     CommandHandler::OnError("oops", false);
-    EXPECT_TRUE(world.Log().Contains("Exception occurs out of Command.\nActionTrace:f <- e <- d <- c <- b\noops",
-                                     LogLevel::Error));
-    for (int i = 0; i < 200; ++i) CommandHandler::ExecuteCommand(platform::rx::Empty(), ExecuteType::FreeAction, "x", 0);
+    EXPECT_TRUE(world.Log().Contains(
+        "Exception occurs out of Command.\nActionTrace:f <- e <- d <- c <- b\noops", LogLevel::Error));
+    for (int i = 0; i < 200; ++i)
+        CommandHandler::ExecuteCommand(platform::rx::Empty(), ExecuteType::FreeAction, "x", 0);
     EXPECT_LE(CommandHandler::CommandStack().size(), CommandHandler::COMMAND_STACK_LIMIT);
 }
 

@@ -38,10 +38,11 @@ TEST_F(ExampleTemplates, NodeChainWithSignals) {
     ASSERT_TRUE(root) << root.error();
     EXPECT_EQ(Named(), "");
     world.Step();
-    EXPECT_EQ(Named(),
-              "Start(chain_start) Start(chain_step1) Start(chain_step2) Start(chain_side) Complete(chain_side) "
-              "Complete(chain_step2) Complete(chain_step1) Complete(chain_start) "
-              "Start(chain_follower) Complete(chain_follower)");
+    EXPECT_EQ(
+        Named(),
+        "Start(chain_start) Start(chain_step1) Start(chain_step2) Start(chain_side) Complete(chain_side) "
+        "Complete(chain_step2) Complete(chain_step1) Complete(chain_start) "
+        "Start(chain_follower) Complete(chain_follower)");
 }
 
 TEST_F(ExampleTemplates, QueueDemo) {

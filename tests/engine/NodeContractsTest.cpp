@@ -27,7 +27,8 @@ TEST_F(ContractsFixture, StartDelayCompletesStageAInTheFrameOfOnComplete) {
     EXPECT_EQ(action.Runs, 0);
     uint64_t childStartFrame = 0;
     signals.onSignal = [&](const NodeController::NodeSignal& s) {
-        if (s.Id == "child" && s.SignalType == Type::Start) childStartFrame = platform::Time::Current().FrameCount();
+        if (s.Id == "child" && s.SignalType == Type::Start)
+            childStartFrame = platform::Time::Current().FrameCount();
     };
     world.StepSeconds(0.1);
     ASSERT_EQ(action.Runs, 1);
@@ -157,7 +158,8 @@ TEST_F(ContractsFixture, SetupSubscriptionEndsWithItsComponent) {
 TEST_F(ContractsFixture, IdHoldersAreSettingsAssets) {
     RegisterEngineTypes(platform::TypeRegistry::Global());
     auto nc = platform::ReadSettingsAsset(
-        nlohmann::json::parse(R"({"format":"pelomir-asset/1","type":"NCIdHolder","fields":{"ID":"ztKAEdi3mgpTQ0ACa8WeI"}})"),
+        nlohmann::json::parse(
+            R"({"format":"pelomir-asset/1","type":"NCIdHolder","fields":{"ID":"ztKAEdi3mgpTQ0ACa8WeI"}})"),
         "ids/test");
     ASSERT_TRUE(nc) << nc.error();
     auto id = std::dynamic_pointer_cast<NCIdHolder>(*nc);
@@ -173,7 +175,8 @@ TEST_F(ContractsFixture, IdHoldersAreSettingsAssets) {
     EXPECT_TRUE(s->IsSystemData);
     EXPECT_EQ(s->GroupID, 3);
     auto bad = platform::ReadSettingsAsset(
-        nlohmann::json::parse(R"({"format":"pelomir-asset/1","type":"NCIdHolder","fields":{"ID":5}})"), "ids/bad");
+        nlohmann::json::parse(R"({"format":"pelomir-asset/1","type":"NCIdHolder","fields":{"ID":5}})"),
+        "ids/bad");
     EXPECT_FALSE(bad);
 }
 

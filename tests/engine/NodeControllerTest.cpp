@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "NodeFixture.h"
+#include "audio/SoundManager.h"
 #include "engine/INodeSetup.h"
 #include "platform/storage/DataFolder.h"
-#include "audio/SoundManager.h"
 #include "save/SaveHandler.h"
 #include "support/TempDir.h"
 
@@ -61,7 +61,9 @@ TEST_F(NodeFixture, ACompletedRunWritesPendingSaveChangesAfterItsCompleteSignal)
     SaveHandler::SetSystemData<int32_t>("probe", 7);  // pending, not written
     const auto file = SaveHandler::FilePath();
     std::vector<bool> writtenAt;
-    signals.onSignal = [&](const NodeController::NodeSignal&) { writtenAt.push_back(std::filesystem::exists(file)); };
+    signals.onSignal = [&](const NodeController::NodeSignal&) {
+        writtenAt.push_back(std::filesystem::exists(file));
+    };
     auto& node = MakeNode("Node", "node");
     AddAction(node, 0.5f);
     Live(node).CheckCompletion();
@@ -184,18 +186,20 @@ TEST_P(Pointer, DownAndClick) {
     t.SetPosition(Vec3{10, 20, 0} + c.moveBy);
     if (c.backAgain) t.SetPosition({10, 20, 0});
     node.OnPointerClick();
-    EXPECT_EQ(static_cast<int>(std::count(signals.entries.begin(), signals.entries.end(), "Start(b)")), c.triggers);
+    EXPECT_EQ(static_cast<int>(std::count(signals.entries.begin(), signals.entries.end(), "Start(b)")),
+              c.triggers);
     EXPECT_EQ(Clicks(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(NodeController, Pointer,
-                         ::testing::Values(PointerCase{"Click", false, false, {}, false, 1},
-                                           PointerCase{"ClickAfterDragIgnoringMoves", false, false, {5, 0, 0}, false, 1},
-                                           PointerCase{"ClickAfterDrag", false, true, {5, 0, 0}, false, 0},
-                                           PointerCase{"ClickAfterTinyDrag", false, true, {0.001f, 0, 0}, false, 0},
-                                           PointerCase{"ClickBackInPlace", false, true, {5, 0, 0}, true, 1},
-                                           PointerCase{"OnPointerDown", true, true, {5, 0, 0}, false, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    NodeController, Pointer,
+    ::testing::Values(PointerCase{"Click", false, false, {}, false, 1},
+                      PointerCase{"ClickAfterDragIgnoringMoves", false, false, {5, 0, 0}, false, 1},
+                      PointerCase{"ClickAfterDrag", false, true, {5, 0, 0}, false, 0},
+                      PointerCase{"ClickAfterTinyDrag", false, true, {0.001f, 0, 0}, false, 0},
+                      PointerCase{"ClickBackInPlace", false, true, {5, 0, 0}, true, 1},
+                      PointerCase{"OnPointerDown", true, true, {5, 0, 0}, false, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NodeFixture, PointerInputWithoutClickEventOnlyRemembersThePosition) {
     MakeSoundManager();
@@ -236,8 +240,9 @@ TEST_F(NodeFixture, DestroyedReferencesAreSkippedAndLoggedOnce) {
     world.Step();
     node.CheckCompletion();
     node.CheckCompletion();
-    EXPECT_EQ(signals.Joined(), "Start(n) Start(kept) Complete(kept) Complete(n) "
-                                "Start(n) Start(kept) Complete(kept) Complete(n)");
+    EXPECT_EQ(signals.Joined(),
+              "Start(n) Start(kept) Complete(kept) Complete(n) "
+              "Start(n) Start(kept) Complete(kept) Complete(n)");
     EXPECT_EQ(world.Log().Count("was destroyed; skipped"), 1u);
 }
 
@@ -353,7 +358,8 @@ TEST_F(NodeFixture, NeverActiveNodeTakesTheCompleteBranchWithNothingGathered) {
     dormant.CompleteChildNodes = {&Live(MakeNode("Grandchild", "g"))};
     parent.CompleteChildNodes = {&dormant};
     Live(parent).CheckCompletion();
-    EXPECT_EQ(signals.Joined(), "Start(parent) Start(dormant) Start(g) Complete(g) Complete(dormant) Complete(parent)");
+    EXPECT_EQ(signals.Joined(),
+              "Start(parent) Start(dormant) Start(g) Complete(g) Complete(dormant) Complete(parent)");
     EXPECT_EQ(action.Runs, 0);
 }
 

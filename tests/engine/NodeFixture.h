@@ -26,8 +26,8 @@ public:
         sub_ = platform::rx::MessageBroker::Current().Messages<NodeController::NodeSignal>().Subscribe(
             [this](const NodeController::NodeSignal& s) {
                 static const char* names[] = {"Start", "Complete", "Cancel", "Error"};
-                entries.push_back(std::string(names[static_cast<int>(s.SignalType)]) + "(" + (s.IsComplete ? "" : "!") +
-                                  s.Id + ")");
+                entries.push_back(std::string(names[static_cast<int>(s.SignalType)]) + "(" +
+                                  (s.IsComplete ? "" : "!") + s.Id + ")");
                 times.push_back(platform::Time::Current().TimeSinceStart());
                 if (onSignal) onSignal(s);
             });
@@ -63,7 +63,8 @@ public:
 
 protected:
     void Update() override {
-        if (!FinishActing && endAt_ > 0 && platform::Time::Current().TimeSinceStart() + 1e-6 >= endAt_) FinishActing = true;
+        if (!FinishActing && endAt_ > 0 && platform::Time::Current().TimeSinceStart() + 1e-6 >= endAt_)
+            FinishActing = true;
     }
 
 private:
@@ -92,7 +93,8 @@ inline std::shared_ptr<NCIdHolder> MakeId(const std::string& id) {
 
 // A node on its own object, with an ID when `id` is not empty. The object starts
 // inactive so blocks can be added before the node gathers them: call Live().
-inline NodeController& MakeNode(const char* name, const std::string& id = {}, platform::SceneObject* parent = nullptr) {
+inline NodeController& MakeNode(const char* name, const std::string& id = {},
+                                platform::SceneObject* parent = nullptr) {
     auto& o = platform::SceneObject::Create(name, parent);
     o.SetActive(false);
     auto& n = o.AddComponent<NodeController>();
@@ -114,7 +116,8 @@ A& AddAction(NodeController& n, float duration, float delay = 0) {
 // A command whose end the test decides: completes when Finish() is called.
 class ManualCommand {
 public:
-    explicit ManualCommand(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
+    explicit ManualCommand(std::string name, std::vector<std::string>* log)
+        : name_(std::move(name)), log_(log) {}
     CommandHandler::Stream Stream() {
         // By value: a running command may be cancelled after this object is gone.
         return subject_.AsObservable()
@@ -122,7 +125,9 @@ public:
             .DoOnCancel([log = log_, name = name_] { log->push_back("cancel " + name); });
     }
     void Finish() { subject_.OnCompleted(); }
-    void Fail(const std::string& what) { subject_.OnError(std::make_exception_ptr(std::runtime_error(what))); }
+    void Fail(const std::string& what) {
+        subject_.OnError(std::make_exception_ptr(std::runtime_error(what)));
+    }
 
 private:
     std::string name_;

@@ -80,7 +80,8 @@ TEST_F(PointerFixture, ANonInteractableButtonClicksButDoesNotTrigger) {
 
 TEST_F(PointerFixture, ColliderClickStreams) {
     bool completed = false;
-    auto none = ColliderExtension::OnPointerClickAsObservable(nullptr).SubscribeCompleted([&] { completed = true; });
+    auto none =
+        ColliderExtension::OnPointerClickAsObservable(nullptr).SubscribeCompleted([&] { completed = true; });
     EXPECT_TRUE(completed);
 
     auto& crate = world.Create("Crate");
@@ -90,11 +91,13 @@ TEST_F(PointerFixture, ColliderClickStreams) {
     auto a = ColliderExtension::OnPointerClickAsObservable(&box).Subscribe([&] { ++clicks; });
     auto b = ColliderExtension::OnPointerClickAsObservable(&box).Subscribe([&] { ++clicks; });
     EXPECT_EQ(crate.GetComponents<PointerClickTrigger>().size(), 1u);
-    EXPECT_EQ(&ColliderExtension::GetOrAddComponent<PointerClickTrigger>(crate), crate.GetComponent<PointerClickTrigger>());
+    EXPECT_EQ(&ColliderExtension::GetOrAddComponent<PointerClickTrigger>(crate),
+              crate.GetComponent<PointerClickTrigger>());
     Tap();
     EXPECT_EQ(clicks, 2);
     completed = false;
-    auto c = ColliderExtension::OnPointerClickAsObservable(&box).SubscribeCompleted([&] { completed = true; });
+    auto c =
+        ColliderExtension::OnPointerClickAsObservable(&box).SubscribeCompleted([&] { completed = true; });
     crate.Destroy();
     world.Step();
     EXPECT_TRUE(completed);
