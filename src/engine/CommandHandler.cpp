@@ -75,6 +75,9 @@ void StartHead(Queue& q) {
     const CommandHandler::QueuedCommand& head = q.ActionQueue[0];
     if (q.runningSerial == head.serial) return;
     q.runningSerial = head.serial;
+    // Whatever cd still holds belongs to commands that have ended: let go of it, so a
+    // queue's bookkeeping stays the size of one command however long the game runs.
+    q.cd.Clear();
     CommandHandler::Stream stream = head.stream;
     // Errors were logged with the trace by the command's own wrapper; the queue moves on.
     auto d = stream.Subscribe([] {}, [](std::exception_ptr) {});

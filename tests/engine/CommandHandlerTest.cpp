@@ -131,6 +131,18 @@ TEST_F(QueueFixture, RecentCommandsAndErrorsOutsideCommands) {
     EXPECT_LE(CommandHandler::CommandStack().size(), CommandHandler::COMMAND_STACK_LIMIT);
 }
 
+TEST_F(QueueFixture, BookkeepingDoesNotGrowWithTheCommandsRun) {
+    for (int i = 0; i < 100; ++i) {
+        ManualCommand c("C", &log);
+        CommandHandler::ExecuteCommand(c.Stream(), ExecuteType::AddToQueue, "C", 0);
+        CommandHandler::ExecuteCommand(platform::rx::Empty(), ExecuteType::AddToQueue, "E", 0);
+        c.Finish();
+    }
+    EXPECT_LE(CommandHandler::FindQueue(0)->cd.Count(), 1u);
+    EXPECT_EQ(CommandHandler::FindQueue(0)->ActionQueue.Count(), 0u);
+    EXPECT_EQ(log.size(), 100u);
+}
+
 TEST_F(QueueFixture, ReplacementRunsUnderTheSubmittedTitle) {
     ManualCommand original("original", &log), r1("r1", &log), r2("r2", &log);
     CommandHandler::AddReplacementCommand("door", r1.Stream());
