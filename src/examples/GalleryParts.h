@@ -7,6 +7,7 @@
 #include "platform/physics/PhysicsWorld2D.h"
 
 namespace pelomir::platform {
+class Button;
 class ShapeRenderer;
 class Text;
 class TypeRegistry;
@@ -36,6 +37,24 @@ private:
     platform::Color offColor_;
     int inside_ = 0;
     int entered_ = 0;
+};
+
+// On every click of its button: the target spins a full turn (out-back) and pops.
+// A click during the animation finishes the running one first.
+class TweenOnClick : public platform::Component {
+public:
+    platform::Ref<platform::Button> Trigger;  // unset: the button on this object
+    platform::Ref<platform::SceneObject> Target;
+    float Seconds = 0.6f;
+
+    int Plays() const { return plays_; }
+    void Play();
+
+protected:
+    void OnStart() override;
+
+private:
+    int plays_ = 0;
 };
 
 void RegisterExampleTypes(platform::TypeRegistry& registry);

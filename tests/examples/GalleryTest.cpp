@@ -10,6 +10,7 @@
 #include "examples/GalleryParts.h"
 #include "platform/core/Template.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputScript.h"
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
@@ -87,8 +88,8 @@ TEST_F(GalleryTest, ReplayDragsTheBoxIntoTheSensorAndUsesEveryControl) {
 
     // Buttons: the live one clicks, the disabled one does not.
     int played = 0, disabled = 0;
-    Obj("Canvas/Controls/PlayButton").GetComponent<Button>()->Clicked().Connect([&] { ++played; });
-    Obj("Canvas/Controls/Disabled").GetComponent<Button>()->Clicked().Connect([&] { ++disabled; });
+    auto sub_played = Obj("Canvas/Controls/PlayButton").GetComponent<Button>()->OnClick().Subscribe([&] { ++played; });
+    auto sub_disabled = Obj("Canvas/Controls/Disabled").GetComponent<Button>()->OnClick().Subscribe([&] { ++disabled; });
     Tap(At("Canvas/Controls/PlayButton"));
     Tap(At("Canvas/Controls/Disabled"));
     EXPECT_EQ(played, 1);
@@ -116,6 +117,27 @@ TEST_F(GalleryTest, ReplayDragsTheBoxIntoTheSensorAndUsesEveryControl) {
     EXPECT_EQ(last->GetComponentInChildren<Text>()->Value, "第 1000 项 · Item 1000");
     int visible = static_cast<int>(std::ceil(list->ViewExtent() / (list->CellExtent + list->Spacing)));
     EXPECT_LE(list->CellsCreated(), visible + 2);
+}
+
+TEST_F(GalleryTest, TheStoredInputScriptPlaysThroughTheGallery) {
+    root->Destroy();
+    world.Step();
+    auto script = InputScript::Load("scripts/examples/ui_gallery");
+    ASSERT_TRUE(script.ok()) << script.error();
+    InputScriptPlayer player(std::move(script).value(), ScreenPointOf);
+    ASSERT_TRUE(player.Start().ok());
+    ScriptReport report = player.RunHeadless(5);
+    EXPECT_TRUE(report.passed) << report.message;
+    root = player.Root();
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(Obj("World/Sensor").GetComponent<pelomir::SensorLamp>()->IsLit());
+    auto* spin = Obj("Canvas/Controls/PlayButton").GetComponent<pelomir::TweenOnClick>();
+    EXPECT_EQ(spin->Plays(), 1);
+    // The spin has finished a whole turn, the pop has settled.
+    EXPECT_NEAR(std::fmod(Obj("Canvas/Controls/Star").GetTransform().LocalEulerAngles().z + 720, 360), 0, 0.5);
+    EXPECT_NEAR(Obj("Canvas/Controls/Star").GetTransform().LocalScale().x, 1, 1e-3);
+    EXPECT_GT(Obj("Canvas/List").GetComponent<ScrollView>()->Position(), 50);
+    EXPECT_TRUE(Obj("Canvas/Controls/Name").GetComponent<InputField>()->Focused());
 }
 
 namespace {

@@ -102,8 +102,10 @@ void SdlRenderer::SetClip(std::optional<RectI> clip) {
 
 SdlRenderer::Letterbox SdlRenderer::CurrentLetterbox() const {
     if (!window_) return {};
+    // The window's drawable: the renderer's output size would be the frame texture's
+    // while it is the render target.
     int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_GetWindowSizeInPixels(window_, &ow, &oh);
     float scale = std::min(static_cast<float>(ow) / static_cast<float>(width_),
                            static_cast<float>(oh) / static_cast<float>(height_));
     if (scale <= 0) scale = 1;
@@ -116,7 +118,7 @@ Vec2 SdlRenderer::WindowToLogical(Vec2 p) const {
     // Mouse positions are in window points; the drawable may be larger (high DPI).
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_GetWindowSizeInPixels(window_, &ow, &oh);
     float dpi = ww > 0 ? static_cast<float>(ow) / static_cast<float>(ww) : 1.0f;
     Letterbox lb = CurrentLetterbox();
     return {(p.x * dpi - lb.x) / lb.scale, (p.y * dpi - lb.y) / lb.scale};

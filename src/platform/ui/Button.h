@@ -2,7 +2,7 @@
 // A pressable control: colour tint of its target graphic (normal, pressed, disabled),
 // a press animation (scale down while held) and the click notice. Not interactable
 // (itself or through a canvas group) means no click, and the disabled colour.
-#include "platform/core/Signal.h"
+#include "platform/rx/Subjects.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/PointerEvents.h"
 
@@ -23,8 +23,8 @@ public:
     float PressScale = 0.94f;
     float PressSeconds = 0.08f;
 
-    // Raised on every accepted click, after the press was released over the button.
-    Signal<>& Clicked() { return clicked_; }
+    // A value for every accepted click (the press released over the button).
+    const rx::Observable<rx::Unit>& OnClick() const { return onClick_.AsObservable(); }
     bool IsInteractable() const;
     bool IsPressed() const { return pressed_; }
     // A click from code (scripts): raised only when interactable.
@@ -44,7 +44,7 @@ protected:
 private:
     Graphic* Target() const;
     void ApplyTint();
-    Signal<> clicked_;
+    rx::Subject<rx::Unit> onClick_;
     bool pressed_ = false;  // held down
     bool inside_ = false;   // the finger is over it
     int pointer_ = -1;

@@ -11,6 +11,7 @@
 #include "platform/time/Time.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 
 namespace pelomir::platform {
 
@@ -240,6 +241,17 @@ void EventSystem::Process() {
                 break;
         }
     }
+}
+
+Result<Vec2> ScreenPointOf(SceneObject& o) {
+    if (auto* rt = o.GetComponent<RectTransform>()) {
+        rt->Refresh();
+        return rt->ScreenCenter();
+    }
+    Camera* cam = Camera::Main();
+    if (!cam) return Fail(o.Path() + ": no camera to find it on screen");
+    if (auto* c = o.GetComponent<Collider2D>(); c && c->InWorld()) return cam->WorldToScreen(Vec3(c->WorldCentre()));
+    return cam->WorldToScreen(o.GetTransform().Position());
 }
 
 }  // namespace pelomir::platform

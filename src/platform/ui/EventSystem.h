@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/Ref.h"
+#include "platform/core/Result.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/PointerEvents.h"
 
@@ -84,6 +85,10 @@ private:
     bool laidOut_ = false;
     uint64_t layoutFrame_ = 0;
 };
+
+// Where a finger touches an object, in canvas pixels: the centre of its rectangle,
+// else of its 2D collider, else its position, under the main camera (input scripts).
+Result<Vec2> ScreenPointOf(SceneObject& o);
 
 // First object from `o` upwards with an active, enabled component implementing T.
 template <class T>

@@ -8,6 +8,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/ShapeRenderer.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/Window.h"
 
 using namespace pelomir::platform;
 using pelomir::testing::RenderFixture;
@@ -118,4 +119,33 @@ TEST(ScreenCaptureTest, FailsWithoutARenderer) {
     auto r = ScreenCapture::CaptureToFile("/tmp/never.png");
     ASSERT_FALSE(r.ok());
     EXPECT_NE(r.error().find("never.png"), std::string::npos);
+}
+
+TEST(WindowTest, LetterboxesThePortraitFrameAndRemembersItsSize) {
+    pelomir::testing::TestWorld world;
+    auto dir = std::filesystem::temp_directory_path() / "pelomir-window-test";
+    std::filesystem::create_directories(dir);
+    auto state = dir / "window.json";
+    ASSERT_TRUE(WriteFileAtomic(state, R"({"width": 720, "height": 640, "fullscreen": false})").ok());
+    WindowOptions o;
+    o.stateFile = state;
+    o.contentRoot = pelomir::testing::TestContentRoot();
+    o.preferHardware = false;
+    auto w = Window::Open(o);
+    ASSERT_TRUE(w.ok()) << w.error();
+    // 720x640 holds the 720x1280 frame at half size, centred: bars of 180 px each side.
+    Vec2 centre = (*w)->WindowToCanvas({360, 320});
+    EXPECT_NEAR(centre.x, 360, 0.5);
+    EXPECT_NEAR(centre.y, 640, 0.5);
+    Vec2 corner = (*w)->WindowToCanvas({180, 0});
+    EXPECT_NEAR(corner.x, 0, 0.5);
+    EXPECT_NEAR(corner.y, 0, 0.5);
+    world.Step();  // draws into the window without a display
+    EXPECT_TRUE(RenderSystem::Current().Started());
+    w->reset();
+    EXPECT_FALSE(RenderSystem::Current().Started());
+    auto saved = ReadFile(state);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_NE(saved->find("\"width\":720"), std::string::npos);
+    EXPECT_NE(saved->find("\"height\":640"), std::string::npos);
 }

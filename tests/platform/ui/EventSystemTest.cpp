@@ -99,7 +99,7 @@ TEST_F(EventSystemTest, CanvasGroupsDecideWhatRaysSee) {
     auto& btnObj = Box("Btn", {0, 0}, {100, 100}, &overlay);
     auto& btn = btnObj.AddComponent<Button>();
     int clicks = 0;
-    btn.Clicked().Connect([&] { ++clicks; });
+    auto sub_clicks = btn.OnClick().Subscribe([&] { ++clicks; });
 
     Tap(Screen({0, 0}));
     EXPECT_EQ(clicks, 1);
@@ -154,7 +154,7 @@ TEST_F(EventSystemTest, ADragTakenByAParentCancelsThePress) {
     auto& cell = Box("Cell", {0, 0}, {100, 100}, &list.Owner());
     auto& btn = cell.AddComponent<Button>();
     int clicks = 0;
-    btn.Clicked().Connect([&] { ++clicks; });
+    auto sub_clicks = btn.OnClick().Subscribe([&] { ++clicks; });
     In().BeginTouch(0, Screen({0, 0}));
     world.Step();
     EXPECT_TRUE(btn.IsPressed());
