@@ -67,6 +67,7 @@ void Button::Click(PointerEvent&) { Press(); }
 
 void Button::Press() {
     if (!IsInteractable()) return;
+    clicked_.Emit();
     onClick_.OnNext(rx::Unit{});
 }
 

@@ -2,6 +2,7 @@
 // A pressable control: colour tint of its target graphic (normal, pressed, disabled),
 // a press animation (scale down while held) and the click notice. Not interactable
 // (itself or through a canvas group) means no click, and the disabled colour.
+#include "platform/core/Signal.h"
 #include "platform/rx/Subjects.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/PointerEvents.h"
@@ -25,6 +26,8 @@ public:
 
     // A value for every accepted click (the press released over the button).
     const rx::Observable<rx::Unit>& OnClick() const { return onClick_.AsObservable(); }
+    // The same as a plain callback list (platform code below the streams' users).
+    Signal<>& Clicked() { return clicked_; }
     bool IsInteractable() const;
     bool IsPressed() const { return pressed_; }
     // A click from code (scripts): raised only when interactable.
@@ -45,6 +48,7 @@ private:
     Graphic* Target() const;
     void ApplyTint();
     rx::Subject<rx::Unit> onClick_;
+    Signal<> clicked_;
     bool pressed_ = false;  // held down
     bool inside_ = false;   // the finger is over it
     int pointer_ = -1;
