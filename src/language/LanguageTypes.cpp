@@ -1,6 +1,7 @@
 #include "language/LanguageTypes.h"
 
 #include "language/GameLanguageManager.h"
+#include "language/LanguageChoiceButton.h"
 #include "language/MLT_Appliers.h"
 #include "language/MLT_TextAppliers.h"
 #include "platform/core/TypeRegistry.h"
@@ -68,6 +69,7 @@ void RegisterLanguageTypes(TypeRegistry& reg) {
         Field("MLT", &MLT_RichTextApplier::MLT),
         Field("MLT_Asset", &MLT_RichTextApplier::MLT_Asset),
     });
+    reg.AddComponent<LanguageChoiceButton>("LanguageChoiceButton", {Field("language", &LanguageChoiceButton::language)});
     reg.AddComponent<MLT_ObjectSwitcher>("MLT_ObjectSwitcher", {
         Field("CN", &MLT_ObjectSwitcher::CN),
         Field("EN", &MLT_ObjectSwitcher::EN),

@@ -2,6 +2,8 @@
 
 #include "platform/core/TypeRegistry.h"
 #include "sdk/MainLoopDispatcher.h"
+#include "platform/ui/Text.h"
+#include "sdk/RewardedVideoButton.h"
 #include "sdk/SalviComponents.h"
 #include "sdk/VorkanSdk.h"
 
@@ -23,6 +25,11 @@ void RegisterSdkTypes(TypeRegistry& reg) {
     reg.AddComponent<SalviEvaControl>("SalviEvaControl", {Field("eva", &SalviEvaControl::eva)});
     reg.AddComponent<SalviProtocol>("SalviProtocol", {});
     reg.AddComponent<SalviADMgr>("SalviADMgr", {});
+    reg.AddComponent<RewardedVideoButton>("RewardedVideoButton", {
+        Field("event", &RewardedVideoButton::event),
+        Field("noticeWhenOff", &RewardedVideoButton::noticeWhenOff),
+        Field("rewardCount", &RewardedVideoButton::rewardCount),
+    });
 }
 
 }  // namespace pelomir

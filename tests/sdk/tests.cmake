@@ -1,4 +1,4 @@
 pelomir_test(sdk
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainLoopDispatcherTest.cpp ${CMAKE_CURRENT_LIST_DIR}/VorkanSdkTest.cpp
-  DEPS pelomir::sdk
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainLoopDispatcherTest.cpp ${CMAKE_CURRENT_LIST_DIR}/VorkanSdkTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ExampleSceneTest.cpp
+  DEPS pelomir::sdk pelomir::appcommon
   LABELS threaded)
