@@ -263,6 +263,10 @@ void TweenCore::SequenceGoto(double time) {
     delayElapsed_ = delay;
     if (!EnsureStarted()) return;
     double p = time - delay;
+    // A child that stays where it is (before its start or past its end) must not
+    // render: that would overwrite a later child driving the same property.
+    const double total = loops < 0 ? std::numeric_limits<double>::infinity() : static_cast<double>(duration) * loops;
+    if (p + EPSILON >= total && complete_) return;
     backwards_ = p < position_;
     SetPosition(p, true);
     backwards_ = false;

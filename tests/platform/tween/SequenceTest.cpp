@@ -102,3 +102,24 @@ TEST(Sequence, ChildWhoseTargetDiesIsSkippedTheRestGoesOn) {
     EXPECT_EQ(b.x, 1.0f);
     EXPECT_TRUE(s.IsComplete());
 }
+
+TEST(Sequence, PlaysBackwardsToTheStartOfEveryChild) {
+    TestWorld w;
+    Box b(w);
+    Sequence s;
+    s.Append(b.X(1, 0.5f)).Append(b.X(3, 0.5f)).Join(b.Y(5, 0.25f));
+    s.SetAutoKill(false);
+    w.StepSeconds(1.1, 0.1f);
+    EXPECT_EQ(b.x, 3.0f);
+    EXPECT_EQ(b.y, 5.0f);
+    s.PlayBackwards();
+    w.StepSeconds(0.4, 0.1f);  // back inside the second leg
+    EXPECT_NEAR(b.x, 1.4f, 1e-4f);
+    w.StepSeconds(1.0, 0.1f);
+    EXPECT_EQ(b.x, 0.0f);  // the first tween's start wins over the second's
+    EXPECT_EQ(b.y, 0.0f);
+    EXPECT_FALSE(s.IsPlaying());
+    s.Restart();
+    w.StepSeconds(1.1, 0.1f);
+    EXPECT_EQ(b.x, 3.0f);
+}
