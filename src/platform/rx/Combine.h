@@ -11,8 +11,10 @@ public:
     ZipSink(Observer<std::vector<T>> d, size_t n) : MultiSink<T, std::vector<T>>(std::move(d)), queues_(n), done_(n) {}
     void Start(const std::vector<Observable<T>>& sources) {
         this->inner_.reserve(sources.size());
+        slots_.Make(this, sources.size());
+        auto self = this->shared_from_this();
         for (size_t i = 0; i < sources.size() && !this->stopped_; ++i) {
-            Disposable d = sources[i].Subscribe(MakeInner<T>(this->shared_from_this(), i));
+            Disposable d = sources[i].Subscribe(slots_.At(self, i));
             if (this->stopped_)
                 d.Dispose();
             else
@@ -46,6 +48,7 @@ private:
         for (size_t i = 0; i < queues_.size(); ++i)
             if (done_[i] && queues_[i].empty()) return this->Complete();
     }
+    InnerSlots<T, ZipSink> slots_;
     std::vector<std::deque<T>> queues_;
     std::vector<bool> done_;
 };
@@ -107,8 +110,10 @@ public:
     }
     void Start(const std::vector<Observable<T>>& sources) {
         this->inner_.reserve(sources.size());
+        slots_.Make(this, sources.size());
+        auto self = this->shared_from_this();
         for (size_t i = 0; i < sources.size() && !this->stopped_; ++i) {
-            Disposable d = sources[i].Subscribe(MakeInner<T>(this->shared_from_this(), i));
+            Disposable d = sources[i].Subscribe(slots_.At(self, i));
             if (this->stopped_)
                 d.Dispose();
             else
@@ -131,6 +136,7 @@ public:
     }
 
 private:
+    InnerSlots<T, WhenAllSink> slots_;
     std::vector<T> values_;
     size_t left_;
 };

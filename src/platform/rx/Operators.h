@@ -30,6 +30,36 @@ Observer<T> MakeInner(const std::shared_ptr<P>& p, size_t i) {
     return Observer<T>(std::make_shared<Inner<T, P>>(p, i));
 }
 
+// The same without an allocation of its own: a slot inside the parent, shared through
+// the parent's own control block. The parent's slot list never grows after Start.
+template <class T, class P>
+class InnerSlot final : public ObserverImpl<T> {
+public:
+    P* p = nullptr;
+    size_t i = 0;
+    void OnNext(const T& v) override { p->InnerNext(i, v); }
+    void OnError(std::exception_ptr e) override { p->InnerError(i, std::move(e)); }
+    void OnCompleted() override { p->InnerCompleted(i); }
+};
+
+template <class T, class P>
+class InnerSlots {
+public:
+    void Make(P* parent, size_t n) {
+        slots_ = std::vector<InnerSlot<T, P>>(n);
+        for (size_t i = 0; i < n; ++i) {
+            slots_[i].p = parent;
+            slots_[i].i = i;
+        }
+    }
+    Observer<T> At(const std::shared_ptr<P>& self, size_t i) {
+        return Observer<T>(std::shared_ptr<ObserverImpl<T>>(self, &slots_[i]));
+    }
+
+private:
+    std::vector<InnerSlot<T, P>> slots_;
+};
+
 template <class T, class U, class F>
 class SelectSink final : public OpSink<T, U> {
 public:
@@ -267,8 +297,10 @@ public:
     void Start(const std::vector<Observable<T>>& sources) {
         active_ = sources.size() + 1;  // +1 until every source is subscribed
         this->inner_.reserve(sources.size());
+        slots_.Make(this, sources.size());
+        auto self = this->shared_from_this();
         for (size_t i = 0; i < sources.size() && !this->stopped_; ++i) {
-            Disposable d = sources[i].Subscribe(MakeInner<T>(this->shared_from_this(), i));
+            Disposable d = sources[i].Subscribe(slots_.At(self, i));
             if (this->stopped_)
                 d.Dispose();
             else
@@ -283,6 +315,7 @@ public:
     }
 
 private:
+    InnerSlots<T, MergeSink> slots_;
     size_t active_ = 0;
 };
 
@@ -377,7 +410,8 @@ public:
             }
             size_t i = index_++;
             current_.Dispose();
-            current_ = (*sources_)[i].Subscribe(MakeInner<T>(this->shared_from_this(), i));
+            if (i == 0) slots_.Make(this, sources_->size());
+            current_ = (*sources_)[i].Subscribe(slots_.At(this->shared_from_this(), i));
         } while (again_);
         subscribing_ = false;
         if (this->stopped_) current_.Dispose();
@@ -399,6 +433,7 @@ private:
         sources_.reset();
     }
     std::shared_ptr<const std::vector<Observable<T>>> sources_;
+    InnerSlots<T, ConcatSink> slots_;
     Disposable current_;
     size_t index_ = 0;
     bool subscribing_ = false, again_ = false;
