@@ -199,36 +199,19 @@ void World::OnComponentAdded(Component& c) {
 }
 
 void World::RunList(UpdateList& list, bool after) {
-    const size_t n = list.items.size();
+    void (Component::*hook)() = after ? &Component::AfterUpdate : &Component::Update;
+    bool Component::*wants = after ? &Component::wantsAfterUpdate_ : &Component::wantsUpdate_;
+    int32_t Component::*slot = after ? &Component::afterUpdateSlot_ : &Component::updateSlot_;
+    const char* name = after ? "AfterUpdate" : "Update";
+    const size_t n = list.items.size();  // components added during the walk wait for the next frame
     for (size_t i = 0; i < n; ++i) {
         Component* c = list.items[i];
         if (!c) continue;
-        if (after) {
-            try {
-                c->AfterUpdate();
-            } catch (const std::exception& e) {
-                LogError("core", "{}.AfterUpdate threw on {}: {}", c->typeName_, c->owner_->Path(), e.what());
-            } catch (...) {
-                LogError("core", "{}.AfterUpdate threw on {}", c->typeName_, c->owner_->Path());
-            }
-            if (!c->wantsAfterUpdate_ && list.items[i] == c) {
-                list.items[i] = nullptr;
-                c->afterUpdateSlot_ = -1;
-                ++list.holes;
-            }
-        } else {
-            try {
-                c->Update();
-            } catch (const std::exception& e) {
-                LogError("core", "{}.Update threw on {}: {}", c->typeName_, c->owner_->Path(), e.what());
-            } catch (...) {
-                LogError("core", "{}.Update threw on {}", c->typeName_, c->owner_->Path());
-            }
-            if (!c->wantsUpdate_ && list.items[i] == c) {
-                list.items[i] = nullptr;
-                c->updateSlot_ = -1;
-                ++list.holes;
-            }
+        CallHook(*c, hook, name);
+        if (!(c->*wants) && list.items[i] == c) {
+            list.items[i] = nullptr;
+            c->*slot = -1;
+            ++list.holes;
         }
     }
     if (list.holes > 16 && list.holes * 4 > list.items.size()) Compact(list, after);
