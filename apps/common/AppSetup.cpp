@@ -15,6 +15,7 @@
 #include "audio/SoundManager.h"
 #include "language/LanguageTypes.h"
 #include "engine/EngineTypes.h"
+#include "save/SaveHandler.h"
 #include "sdk/MainLoopDispatcher.h"
 #include "sdk/SdkTypes.h"
 #include "platform/physics/PhysicsWorld2D.h"
@@ -46,6 +47,8 @@ void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
     using namespace platform;
     MainLoopDispatcher::CreateAtStartup();
     storage::DataFolder::Set(dataDir);
+    // Opened before the first frame; the game's start-up finds it open (it opens once).
+    SaveHandler::Initialize();
     Analytics::Install(std::make_shared<JsonLinesAnalytics>(dataDir / "analytics.jsonl"));
     const auto& content = Content::Current();
     DesktopSdkOptions sdk;

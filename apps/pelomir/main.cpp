@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "AppSetup.h"
+#include "platform/bridge/DesktopSdk.h"
 #include "language/GameLanguageManager.h"
 #include "platform/core/Context.h"
 #include "platform/input/Input.h"
@@ -121,6 +122,8 @@ int main(int argc, char** argv) {
             int frames = 0;
             while (window->PumpEvents()) {
                 loop.RunFrame();
+                // The SDK's exit (the back key when no advert took it) ends the game.
+                if (auto* sdk = DesktopSdk::Find(); sdk && sdk->ExitRequested()) break;
                 window->WaitForNextFrame(60);
                 if (!opt.screenshot.empty() && ++frames >= opt.frames) break;
             }

@@ -62,6 +62,8 @@ void SoundManager::OnStart() {
 
 Routine SoundManager::StartMusicLater() {
     co_await Wait(StartDelay);
+    // Start-up opens the store first; should it be late, the volumes wait for it.
+    if (!SaveHandler::IsSystemDataLoaded()) co_await WaitUntil([] { return SaveHandler::IsSystemDataLoaded(); });
     SetBackgroundMusicVolume(SaveHandler::GetSystemData<float>(SOUND_BGVOL, DEFAULT_MUSIC_VOLUME));
     SetEffectSoundVolume(SaveHandler::GetSystemData<float>(SOUND_EFFVOL, DEFAULT_EFFECT_VOLUME));
     if (AudioSource* m = BackgroundMusic.Get(); m && m->clip) m->Play();

@@ -50,6 +50,21 @@ TEST_F(SoundManagerTest, VolumesSavedAreTheOnesTheNextRunPlaysAt) {
     EXPECT_FLOAT_EQ(Audio().Records()[0].volume, 0.6f);
 }
 
+TEST_F(SoundManagerTest, MusicWaitsForALateSaveStore) {
+    world.reset();
+    world.emplace();
+    platform::storage::DataFolder::Set(dir);
+    SaveHandler::Configure({});
+    MakeSoundManager(1);
+    world->Step();
+    world->StepSeconds(2);
+    EXPECT_EQ(Plays("sound/music_main"), 0u);
+    SaveHandler::Initialize();
+    world->Step(2);
+    EXPECT_EQ(Plays("sound/music_main"), 1u);
+    EXPECT_FALSE(world->Log().Contains("未加载系统数据"));
+}
+
 TEST_F(SoundManagerTest, UndoRestoresWhatWasSaved) {
     SoundManager& sm = StartedSoundManager();
     sm.SetBackgroundMusicVolume(0.1f);

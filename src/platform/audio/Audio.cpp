@@ -138,6 +138,7 @@ AudioBackendKind AudioSystem::Open(bool wantDevice) {
     clips_.clear();  // decoded for the old backend
     backend_ = std::move(mixer);
     backend_->PauseAll(paused_);
+    LogInfo("audio", "sound device open (SDL2_mixer)");
     return backend_->Kind();
 }
 
