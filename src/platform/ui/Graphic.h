@@ -1,6 +1,7 @@
 #pragma once
 // Something a canvas draws in its object's rectangle: images, texts, shapes. A graphic
 // with RaycastTarget set also catches the pointer.
+#include "platform/animation/AnimationTarget.h"
 #include "platform/core/Component.h"
 #include "platform/render/RenderSystem.h"
 
@@ -13,7 +14,7 @@ struct GraphicState {
     int order = 0;     // the canvas's sorting order
 };
 
-class Graphic : public Component {
+class Graphic : public Component, public AnimationTarget {
 public:
     Color Tint = Color::White();  // the authored colour ("Color" in templates)
     bool RaycastTarget = true;
@@ -23,6 +24,12 @@ public:
     Color DrawColor(float alpha) const {
         return {Tint.r * StateTint.r, Tint.g * StateTint.g, Tint.b * StateTint.b, Tint.a * StateTint.a * alpha};
     }
+
+    // Animation clips drive the authored colour.
+    bool AnimGetColor(Color& c) const override { return c = Tint, true; }
+    void AnimSetColor(Color c) override { Tint = c; }
+    bool AnimGetAlpha(float& a) const override { return a = Tint.a, true; }
+    void AnimSetAlpha(float a) override { Tint.a = a; }
 
     virtual void Populate(DrawContext& ctx, const GraphicState& s) = 0;
     // Point in own space; the default is the whole rectangle.

@@ -23,6 +23,7 @@ struct SliceBorder {
 class Image : public Graphic {
 public:
     std::string Sprite;  // content key; empty = solid colour
+    bool AnimSetSprite(const AssetKey& k) override { return Sprite = k.key, true; }
     ImageType Type = ImageType::Simple;
     FillMethod Method = FillMethod::Radial360;
     int FillOrigin = 0;
