@@ -22,7 +22,6 @@ void RemoveFrameTask(uint64_t id);
 Disposable FrameTaskHandle(uint64_t id);
 // Seconds of game time (scaled or not) at the current frame.
 double Now(TimeKind kind);
-// Small slack so that sums of float frame deltas land on the due time.
-inline constexpr double TIME_EPSILON = 1e-6;
+using platform::TIME_EPSILON;
 
 }  // namespace pelomir::platform::rx::detail

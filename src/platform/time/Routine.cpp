@@ -110,9 +110,9 @@ bool RoutineRunner::Ready(Routine::promise_type& p) const {
     switch (p.wait) {
         case Routine::WaitKind::None:
         case Routine::WaitKind::Frame: return true;
-        case Routine::WaitKind::Seconds: return t.TimeSinceStart() + 1e-9 >= p.resumeAt;
+        case Routine::WaitKind::Seconds: return t.TimeSinceStart() + TIME_EPSILON >= p.resumeAt;
         case Routine::WaitKind::Realtime:
-            return FrameLoop::Current().GetClock().Now() + 1e-9 >= p.resumeAt;
+            return FrameLoop::Current().GetClock().Now() + TIME_EPSILON >= p.resumeAt;
         case Routine::WaitKind::Until: return !p.until || p.until();
     }
     return true;

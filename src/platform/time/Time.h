@@ -5,6 +5,10 @@
 
 namespace pelomir::platform {
 
+// Slack for due times, so that sums of float frame deltas land on the time they aim at.
+// Routines, stream timers and tweens share it, so equal waits end on the same frame.
+inline constexpr double TIME_EPSILON = 1e-6;
+
 struct Tick {
     float dt;           // scaled seconds
     float unscaledDt;   // seconds, ignoring the time scale
