@@ -15,18 +15,18 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollView.h"
+#include "testing/TestWorld.h"
 
 using namespace pelomir::platform;
 
 namespace {
 
+// A fresh headless world (torn down while still installed, like the tests').
 struct Headless {
-    Context context;
-    ContextScope scope{context};
+    pelomir::testing::TestWorld world;
     Headless() {
         SetLogLevel(LogLevel::Warn);
         pelomir::app::RegisterAllTypes(TypeRegistry::Global());
-        FrameLoop::Current();
         if (auto r = RenderSystem::Current().StartOffscreen(Content::Current().Root()); !r) throw std::runtime_error(r.error());
         EventSystem::Current();
     }

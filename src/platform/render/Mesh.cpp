@@ -133,6 +133,24 @@ void Mesh::AddConvex(std::span<const Vec2> pts, Color color, bool antialias, flo
     if (antialias) AddFringe(pts, ring, color, feather);
 }
 
+void Mesh::AddBand(std::span<const Vec2> outer, std::span<const Vec2> inner, Color color, float feather) {
+    size_t n = outer.size();
+    if (n < 3 || inner.size() != n || color.a <= 0) return;
+    std::vector<int> ring;
+    int innerBase = static_cast<int>(vertices.size());
+    for (const Vec2& p : inner) vertices.push_back({p, color, {}});
+    for (const Vec2& p : outer) {
+        ring.push_back(static_cast<int>(vertices.size()));
+        vertices.push_back({p, color, {}});
+    }
+    for (size_t i = 0; i < n; ++i) {
+        int a = innerBase + static_cast<int>(i), b = innerBase + static_cast<int>((i + 1) % n);
+        int oa = ring[i], ob = ring[(i + 1) % n];
+        indices.insert(indices.end(), {a, oa, ob, a, ob, b});
+    }
+    AddFringe(outer, ring, color, feather);
+}
+
 void Mesh::AddPolygon(std::span<const Vec2> pts, Color color, bool antialias) {
     size_t n = pts.size();
     if (n < 3 || color.a <= 0) return;

@@ -49,6 +49,9 @@ public:
     void AddConvex(std::span<const Vec2> pts, Color color, bool antialias = true, float feather = 1);
     // Any simple polygon (concave allowed), by ear clipping; fringe on every edge.
     void AddPolygon(std::span<const Vec2> pts, Color color, bool antialias = true);
+    // The band between an outline and an inner loop of as many points (a shadow's
+    // visible rim); the outer edge gets the fringe.
+    void AddBand(std::span<const Vec2> outer, std::span<const Vec2> inner, Color color, float feather = 1);
     // A thick segment with square ends.
     void AddLine(Vec2 a, Vec2 b, float width, Color color, bool antialias = true);
     // A textured quad: corners and uvs in order top-left, top-right, bottom-right, bottom-left.

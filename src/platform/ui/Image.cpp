@@ -94,9 +94,23 @@ void Image::Populate(DrawContext& ctx, const GraphicState& s) {
         Color sc = ShadowColor;
         sc.a *= s.alpha;
         RectF sr{r.x + ShadowOffset.x, r.y + ShadowOffset.y, r.w, r.h};
-        auto pts = RoundedRectPoints(sr, CornerRadius);
+        // Under an opaque panel only the rim of the shadow shows: drawing just that band
+        // saves filling the whole panel twice (most of a software frame).
+        float band = std::fabs(ShadowOffset.x) + std::fabs(ShadowOffset.y) + ShadowSoftness + 2;
+        bool opaque = color.a >= 0.999f && !tex && sr.w > 2 * band && sr.h > 2 * band;
+        float radius = std::min(CornerRadius, std::min(sr.w, sr.h) * 0.5f);
+        int segs = ArcSegments(std::max(radius, 1.0f) * std::sqrt(std::fabs(s.toScreen.Determinant())), 90);
+        auto pts = RoundedRectPoints(sr, std::max(radius, 0.02f), segs);
         for (Vec2& p : pts) p = s.toScreen.Apply(p);
-        ctx.list.Add(group, s.order, 0, this).AddConvex(pts, sc, true, ShadowSoftness);
+        Mesh& m = ctx.list.Add(group, s.order, 0, this);
+        if (opaque) {
+            RectF in{sr.x + band, sr.y + band, sr.w - 2 * band, sr.h - 2 * band};
+            auto inner = RoundedRectPoints(in, std::max(radius - band, 0.02f), segs);
+            for (Vec2& p : inner) p = s.toScreen.Apply(p);
+            m.AddBand(pts, inner, sc, ShadowSoftness);
+        } else {
+            m.AddConvex(pts, sc, true, ShadowSoftness);
+        }
     }
 
     if (Type == ImageType::Filled) {
