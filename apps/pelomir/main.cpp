@@ -1,5 +1,6 @@
 // The game's entry point. Options are listed in docs/architecture.md.
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "language/GameLanguageManager.h"
 #include "platform/core/Context.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputScript.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
 #include "platform/ui/EventSystem.h"
@@ -35,6 +37,7 @@ struct Options {
     std::string language;
     std::string screenshot;
     bool software = false;
+    std::string script;
 };
 }  // namespace
 
@@ -48,6 +51,7 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", opt.dataDir, "Folder for the save file and preferences (default $XDG_DATA_HOME/pelomir)");
     cli.add_option("--screenshot", opt.screenshot, "Write the last frame to this PNG (software renderer when headless)");
     cli.add_flag("--software", opt.software, "Use the software renderer in the window too");
+    cli.add_option("--script", opt.script, "Play an input script (content key, or a .json file): its template, its steps");
     cli.add_option("--seed", opt.seed, "Seed of the game's random source");
     cli.add_option("--log-level", opt.logLevel, "trace, debug, info, warn, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
@@ -102,7 +106,25 @@ int main(int argc, char** argv) {
             window->SetEventSink([](const SDL_Event& e) { Input::Current().FeedSdlEvent(e); });
         }
 
-        if (!opt.templateKey.empty()) {
+        std::unique_ptr<InputScriptPlayer> player;
+        if (!opt.script.empty()) {
+            pelomir::Result<InputScript> script = pelomir::Fail("");
+            if (opt.script.size() > 5 && opt.script.ends_with(".json")) {
+                auto text = ReadFile(opt.script);
+                script = text ? InputScript::Parse(Json::parse(*text, nullptr, false), opt.script) : pelomir::Result<InputScript>(text.failure());
+            } else {
+                script = InputScript::Load(opt.script);
+            }
+            if (!script) {
+                std::fprintf(stderr, "pelomir: %s\n", script.error().c_str());
+                return 1;
+            }
+            player = std::make_unique<InputScriptPlayer>(std::move(script).value(), ScreenPointOf);
+            if (auto r = player->Start(); !r) {
+                std::fprintf(stderr, "pelomir: %s\n", r.error().c_str());
+                return 1;
+            }
+        } else if (!opt.templateKey.empty()) {
             auto r = Instantiate(opt.templateKey);
             if (!r) {
                 LogError("app", "{}", r.error());
@@ -112,7 +134,14 @@ int main(int argc, char** argv) {
         }
         auto ready = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         LogInfo("app", "started in {:.1f} ms ({})", ready, opt.headless ? "headless" : "desktop");
-        if (opt.headless) {
+        if (opt.headless && player) {
+            ScriptReport report = player->RunHeadless();
+            LogInfo("app", "script {}: {}", report.passed ? "passed" : "failed", report.message);
+            if (!report.passed) {
+                std::fprintf(stderr, "pelomir: script failed: %s\n", report.message.c_str());
+                exitCode = 2;
+            }
+        } else if (opt.headless) {
             for (int i = 0; i < opt.frames; ++i) loop.Step(1.0f / 60.0f);
             LogInfo("app", "ran {} frames", opt.frames);
         } else {
@@ -120,8 +149,13 @@ int main(int argc, char** argv) {
             loop.SetClock(&clock);
             // With --screenshot the window closes itself after --frames frames.
             int frames = 0;
+            bool reported = false;
             while (window->PumpEvents()) {
                 loop.RunFrame();
+                if (player && player->Finished() && !reported) {
+                    reported = true;
+                    LogInfo("app", "script {}: {}", player->Report().passed ? "passed" : "failed", player->Report().message);
+                }
                 // The SDK's exit (the back key when no advert took it) ends the game.
                 if (auto* sdk = DesktopSdk::Find(); sdk && sdk->ExitRequested()) break;
                 window->WaitForNextFrame(60);
