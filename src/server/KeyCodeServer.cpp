@@ -13,6 +13,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -426,10 +427,15 @@ void KeyCodeServer::Stop() {
     if (impl_->stopped) return;
     impl_->stopped = true;
     if (impl_->threads.empty()) return;
-    asio::post(impl_->acceptor.get_executor(), [this] {
+    // Wait for the listener to close on its strand: an accept being handled right now
+    // tracks its connection first, so the list below then holds every connection.
+    std::promise<void> closed;
+    asio::post(impl_->acceptor.get_executor(), [this, &closed] {
         asio::error_code ignored;
         impl_->acceptor.close(ignored);
+        closed.set_value();
     });
+    closed.get_future().wait();
     std::vector<std::shared_ptr<Connection>> live;
     {
         std::lock_guard lock(impl_->mutex);

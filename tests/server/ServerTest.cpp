@@ -3,6 +3,12 @@
 // good client must still be served afterwards.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <random>
 #include <thread>
 
@@ -300,4 +306,41 @@ TEST(KeycodeServerCommand, MintPrintsOnlyTheCodesAndTheAdminCommandsWork) {
     EXPECT_EQ(run("stats"), "goods\tfresh\tused\trevoked\nB4\t4\t0\t1\nredemptions\t0\n");
     run("mint --goods B9 --count 1", &rc);
     EXPECT_EQ(rc, 1);
+}
+
+// Stopping while peers are still connecting: every connection accepted before the
+// listener closed is closed by the stop itself, none is left to run into its time-out.
+TEST(KeycodeServer, StopClosesConnectionsAcceptedWhileStopping) {
+    for (int round = 0; round < 20; ++round) {
+        ServerOptions o;
+        o.handshakeTimeoutMs = 1500;
+        o.maxConnectionsPerAddress = 100000;
+        o.maxConnections = 100000;
+        LocalKeycodeServer server(o);
+        std::atomic<bool> go{true};
+        std::vector<std::thread> connectors;
+        std::vector<std::vector<int>> fds(4);
+        for (int t = 0; t < 4; ++t)
+            connectors.emplace_back([&, t] {
+                while (go && fds[t].size() < 200) {
+                    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+                    sockaddr_in a{};
+                    a.sin_family = AF_INET;
+                    a.sin_port = htons(server.Port());
+                    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                        ::close(fd);
+                        break;
+                    }
+                    fds[t].push_back(fd);
+                }
+            });
+        while (server.Counters().accepted.load() < 50) std::this_thread::yield();
+        server.Stop();
+        go = false;
+        for (auto& t : connectors) t.join();
+        for (auto& list : fds)
+            for (int fd : list) ::close(fd);
+        ASSERT_EQ(server.Counters().droppedIdle.load(), 0u) << "round " << round;
+    }
 }
