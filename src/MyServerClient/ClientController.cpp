@@ -28,6 +28,8 @@ namespace pelomir {
 using platform::LogInfo;
 using platform::LogWarn;
 
+class ClientService;
+
 namespace {
 constexpr const char* LOG = "net";
 
@@ -37,6 +39,14 @@ struct RequestRun {
     asio::steady_timer timer;  // first the wait for a connection, then for the reply
     bool finished = false;
 };
+
+// The context's service table may grow on the main thread at any time, so other
+// threads find the client here instead.
+struct LiveService {
+    platform::Context* context = nullptr;
+    ClientService* service = nullptr;
+};
+std::atomic<const LiveService*> g_live{nullptr};
 
 struct Attempt {
     explicit Attempt(asio::io_context& io) : deadline(io) {}
@@ -53,8 +63,14 @@ public:
     explicit ClientService(platform::Context& ctx) : work_(asio::make_work_guard(io)) {
         thread_ = std::thread([this] { io.run(); });
         ctx.AddShutdownHook([this] { Stop(); });
+        live_ = LiveService{&ctx, this};
+        g_live.store(&live_, std::memory_order_release);
     }
-    ~ClientService() { Stop(); }
+    ~ClientService() {
+        const LiveService* mine = &live_;
+        g_live.compare_exchange_strong(mine, nullptr);
+        Stop();
+    }
 
     void Stop() {
         if (!thread_.joinable()) return;
@@ -331,6 +347,7 @@ private:
         if (action) dispatch.Post(std::move(action));
     }
 
+    LiveService live_;
     asio::executor_work_guard<asio::io_context::executor_type> work_;
     std::thread thread_;
     std::mutex settingsMutex_;
@@ -359,7 +376,8 @@ ClientService& Service() {
 }
 ClientService* FindService() {
     auto* ctx = platform::Context::CurrentOrNull();
-    return ctx ? ctx->Find<ClientService>() : nullptr;
+    const LiveService* live = g_live.load(std::memory_order_acquire);
+    return ctx && live && live->context == ctx ? live->service : nullptr;
 }
 }  // namespace
 

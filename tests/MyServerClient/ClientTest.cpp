@@ -4,7 +4,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <thread>
+#include <utility>
 
 #include "MyServerClient/ClientController.h"
 #include "MyServerClient/ClientDispatcher.h"
@@ -499,4 +501,34 @@ TEST(KeycodeClient, TheDispatcherIsOneKeptObjectAndCanBeMadeAgainAfterItIsDestro
     ASSERT_NE(ClientDispatcher::Instance(), nullptr);
     h.w.Step(2);
     EXPECT_EQ(ran, 12);
+}
+
+namespace {
+template <int N>
+struct LateService {};
+template <int... N>
+void MakeLateServices(std::integer_sequence<int, N...>) {
+    (platform::Context::Current().Emplace<LateService<N>>(), ...);
+}
+}  // namespace
+
+// Other threads reach the client while the main thread goes on making services of its
+// own (the context's service table grows under them).
+TEST(KeycodeClient, WorkerThreadsReachTheClientWhileTheMainThreadMakesServices) {
+    Harness h(1);
+    std::atomic<bool> go{true};
+    std::atomic<int> posted{0};
+    std::thread worker([&] {
+        while (go) {
+            ClientDispatcher::RunOnMainThread([] {});
+            (void)ClientController::TimeStamp();
+            ++posted;
+        }
+    });
+    while (posted.load() == 0) std::this_thread::yield();
+    MakeLateServices(std::make_integer_sequence<int, 64>{});
+    go = false;
+    worker.join();
+    h.w.Step();
+    EXPECT_GT(posted.load(), 0);
 }
