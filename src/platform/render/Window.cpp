@@ -143,8 +143,8 @@ bool Window::PumpEvents() {
         if (TextInput::IsActive() &&
             (e.type == SDL_TEXTINPUT || e.type == SDL_TEXTEDITING || e.type == SDL_KEYDOWN)) {
             HandleTextKeys(e);
-            // Keys typed into a field are not game keys.
-            if (e.type != SDL_KEYDOWN || e.key.keysym.sym != SDLK_ESCAPE) continue;
+            // Keys typed into a field are not game keys; Escape only ends the edit.
+            continue;
         }
         if (sink_) sink_(e);
     }
