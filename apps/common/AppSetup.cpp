@@ -14,8 +14,10 @@
 #include "platform/input/Input.h"
 #include "audio/SoundManager.h"
 #include "language/LanguageTypes.h"
+#include "blocks/BlockTypes.h"
 #include "engine/EngineTypes.h"
 #include "save/SaveHandler.h"
+#include "engine/OutcomeTypes.h"
 #include "sdk/MainLoopDispatcher.h"
 #include "sdk/SdkTypes.h"
 #include "platform/physics/PhysicsWorld2D.h"
@@ -41,6 +43,8 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     RegisterEngineTypes(registry);
     platform::RegisterUiTypes(registry);  // with the drawing types
     RegisterExampleTypes(registry);
+    RegisterOutcomeTypes(registry);
+    RegisterBlockTypes(registry);
 }
 
 void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {

@@ -9,6 +9,7 @@
 
 #include "AppSetup.h"
 #include "platform/bridge/DesktopSdk.h"
+#include "LevelRunner.h"
 #include "language/GameLanguageManager.h"
 #include "platform/core/Context.h"
 #include "platform/input/Input.h"
@@ -38,6 +39,8 @@ struct Options {
     std::string screenshot;
     bool software = false;
     std::string script;
+    std::string level;
+    bool solve = false;
 };
 }  // namespace
 
@@ -52,6 +55,8 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", opt.screenshot, "Write the last frame to this PNG (software renderer when headless)");
     cli.add_flag("--software", opt.software, "Use the software renderer in the window too");
     cli.add_option("--script", opt.script, "Play an input script (content key, or a .json file): its template, its steps");
+    cli.add_option("--level", opt.level, "Play one level (e.g. level_001) in a minimal frame: title, hint, reset, marks");
+    cli.add_flag("--solve", opt.solve, "With --level: play the level's solution script");
     cli.add_option("--seed", opt.seed, "Seed of the game's random source");
     cli.add_option("--log-level", opt.logLevel, "trace, debug, info, warn, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
@@ -106,6 +111,15 @@ int main(int argc, char** argv) {
             window->SetEventSink([](const SDL_Event& e) { Input::Current().FeedSdlEvent(e); });
         }
 
+        std::unique_ptr<pelomir::app::LevelRunner> runner;
+        if (!opt.level.empty()) {
+            auto r = pelomir::app::LevelRunner::Open(opt.level, opt.solve);
+            if (!r) {
+                std::fprintf(stderr, "pelomir: level %s: %s\n", opt.level.c_str(), r.error().c_str());
+                return 1;
+            }
+            runner = std::move(r).value();
+        }
         std::unique_ptr<InputScriptPlayer> player;
         if (!opt.script.empty()) {
             pelomir::Result<InputScript> script = pelomir::Fail("");
@@ -143,6 +157,10 @@ int main(int argc, char** argv) {
             }
         } else if (opt.headless) {
             for (int i = 0; i < opt.frames; ++i) loop.Step(1.0f / 60.0f);
+            // A solution plays to its end, then the marks settle.
+            for (int guard = 0; runner && runner->Solving() && guard < 60 * 120; ++guard) loop.Step(1.0f / 60.0f);
+            if (runner && opt.solve)
+                for (int i = 0; i < 30; ++i) loop.Step(1.0f / 60.0f);
             LogInfo("app", "ran {} frames", opt.frames);
         } else {
             SteadyClock clock;
@@ -162,6 +180,10 @@ int main(int argc, char** argv) {
                 if (!opt.screenshot.empty() && ++frames >= opt.frames) break;
             }
         }
+        if (runner && !runner->SolveProblem().empty()) {
+            std::fprintf(stderr, "pelomir: %s\n", runner->SolveProblem().c_str());
+            exitCode = 1;
+        }
         if (!opt.screenshot.empty()) {
             if (auto r = RenderSystem::Current().SaveScreenshot(opt.screenshot); !r) {
                 std::fprintf(stderr, "pelomir: %s\n", r.error().c_str());
@@ -170,6 +192,7 @@ int main(int argc, char** argv) {
                 LogInfo("app", "screenshot {}", opt.screenshot);
             }
         }
+        runner.reset();
         window.reset();
         context.Shutdown();
     }

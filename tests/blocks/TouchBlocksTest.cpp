@@ -1,0 +1,318 @@
+// Dragging, holding, swiping, pressing together, triggers and movement watchers.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "blocks/touch/OnButtonPressed.h"
+#include "blocks/touch/TriggerEnterSetup.h"
+#include "blocks/touch/UIDragTrigger.h"
+#include "engine/InGameEventsHandler.h"
+#include "engine/NodeFixture.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/ui/Button.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Image.h"
+
+namespace pelomir::testing {
+namespace {
+using namespace platform;
+
+PointerEvent At(float x, float y) {
+    PointerEvent e;
+    e.position = {x, y};
+    return e;
+}
+
+template <class T>
+T& Inactive(const char* name, SceneObject*& obj) {
+    obj = &SceneObject::Create(name);
+    obj->SetActive(false);
+    return obj->AddComponent<T>();
+}
+
+TEST(Drag, LimitsKeepAWorldObjectWithinOneUnitAndALocalOneWithinItsOffsets) {
+    TestWorld world;
+    SceneObject* o = nullptr;
+    auto& d = Inactive<UIDragTrigger>("Box", o);
+    d.bUseLimitRect = true;
+    d.limitRect = {100, 100, 0, 0};
+    o->SetActive(true);
+    world.Step(1);
+    auto e = At(360, 640);
+    d.BeginDrag(e);
+    EXPECT_TRUE(d.isDragging);
+    for (auto [x, expect] : {std::pair{360.f + 5000, 1.0f}, {360.f - 5000, -1.0f}, {360.f + 0.5f, 0.5f}}) {
+        auto m = At(x, 640 - 300);  // upwards too: never moves vertically
+        d.Drag(m);
+        EXPECT_NEAR(o->GetTransform().Position().x, expect, 1e-3) << x;
+        EXPECT_NEAR(o->GetTransform().Position().y, 0, 1e-4);
+    }
+    d.EndDrag(e);
+    EXPECT_FALSE(d.isDragging);
+
+    SceneObject* l = nullptr;
+    auto& local = Inactive<UIDragTriggerLocal>("Local", l);
+    local.bUseLimitRect = true;
+    local.limitRect = {100, 100, 0, 0};
+    l->SetActive(true);
+    local.BeginDrag(e);
+    auto far = At(360 + 5000, 640);
+    local.Drag(far);
+    EXPECT_NEAR(l->GetTransform().LocalPosition().x, 100, 1e-3);
+}
+
+TEST(Drag, AStoppedDragStillBeginsButNoLongerMoves) {
+    TestWorld world;
+    SceneObject* o = nullptr;
+    auto& d = Inactive<UIDragTrigger>("Box", o);
+    auto& begin = MakeNode("Begin");
+    auto& begun = AddAction(begin, 0);
+    d.ncBeginDrag = &Live(begin);
+    o->SetActive(true);
+    auto& stop = SceneObject::Create("Stop").AddComponent<StopDragAction>();
+    stop.bStop = true;
+    stop.transTarget = o;
+    stop.OnComplete();
+    auto e = At(100, 100);
+    d.BeginDrag(e);
+    auto m = At(300, 300);
+    d.Drag(m);
+    world.Step(2);
+    EXPECT_EQ(o->GetTransform().Position(), (Vec3{0, 0, 0}));
+    EXPECT_EQ(begun.Runs, 1);
+}
+
+TEST(Drag, SwitchPosItemsSwapOrGoBack) {
+    TestWorld world;
+    SceneObject* a = nullptr;
+    SceneObject* b = nullptr;
+    auto& ia = Inactive<SwitchPosItem>("A", a);
+    Inactive<SwitchPosItem>("B", b);
+    a->GetTransform().SetPosition({1, 0, 0});
+    b->GetTransform().SetPosition({5, 0, 0});
+    a->SetActive(true);
+    b->SetActive(true);
+    auto e = At(0, 0);
+    ia.BeginDrag(e);
+    a->GetTransform().SetPosition({3, 3, 0});
+    ia.EndDrag(e);  // dropped on nothing
+    EXPECT_EQ(a->GetTransform().Position(), (Vec3{1, 0, 0}));
+    auto& bc = b->AddComponent<BoxCollider2D>();
+    ia.BeginDrag(e);
+    a->GetTransform().SetPosition({4.5f, 0, 0});
+    ia.OnTriggerEnter2D(bc);
+    ia.EndDrag(e);
+    EXPECT_EQ(a->GetTransform().Position(), (Vec3{5, 0, 0}));
+    EXPECT_EQ(b->GetTransform().Position(), (Vec3{1, 0, 0}));
+}
+
+TEST(Press, HoldingStillTriggersAndMovingThirtyPixelsCancels) {
+    TestWorld world;
+    SceneObject* o = nullptr;
+    auto& hold = Inactive<PressAndHoldImage>("Seed", o);
+    o->AddComponent<Image>();
+    auto& node = MakeNode("N");
+    auto& ran = AddAction(node, 0);
+    hold.nc = &Live(node);
+    hold.holdTime = 1.0f;
+    o->SetActive(true);
+    world.Step(1);
+    for (auto [moved, runs] : {std::pair{29.0f, 1}, {30.0f, 1}}) {
+        auto down = At(100, 100);
+        hold.PointerDown(down);
+        auto drag = At(100 + moved, 100);
+        hold.Drag(drag);
+        world.StepSeconds(1.1);
+        auto up = At(100 + moved, 100);
+        hold.PointerUp(up);
+        world.Step(2);
+        EXPECT_EQ(ran.Runs, runs) << "moved " << moved;
+    }
+}
+
+TEST(Press, AnImageLessHoldDoesNothing) {
+    TestWorld world;
+    SceneObject* o = nullptr;
+    auto& hold = Inactive<PressAndHoldImage>("Bare", o);
+    o->SetActive(true);
+    world.Step(1);
+    auto e = At(1, 1);
+    hold.PointerDown(e);
+    EXPECT_FALSE(hold.isPress);
+}
+
+TEST(Swipe, DirectionDriftAndDistanceDecide) {
+    TestWorld world;
+    auto& node = MakeNode("N");
+    auto& ran = AddAction(node, 0);
+    Live(node);
+    SceneObject* o = nullptr;
+    auto& judge = Inactive<SlideJudgeOnPress>("J", o);
+    o->SetActive(true);
+    judge.dir = 0;
+    judge.isRightCorrect = true;
+    judge.minDistance = 100;
+    judge.Ylimit = 50;
+    judge.nc = &node;
+    struct Case {
+        Vec2 up;
+        bool fires;
+    };
+    for (const Case& k : {Case{{250, 520}, true}, Case{{250, 560}, false}, Case{{50, 500}, false}, Case{{180, 500}, false}}) {
+        int before = ran.Runs;
+        auto d = At(100, 500);
+        judge.PointerDown(d);
+        auto u = At(k.up.x, k.up.y);
+        judge.PointerUp(u);
+        world.Step(2);
+        EXPECT_EQ(ran.Runs - before, k.fires ? 1 : 0) << k.up.x << "," << k.up.y;
+    }
+    // Vertical: screen y grows downwards, so a downward swipe ends at a larger y.
+    judge.dir = 1;
+    judge.isDownCorrect = true;
+    judge.Xlimit = 50;
+    int before = ran.Runs;
+    auto d = At(300, 300);
+    judge.PointerDown(d);
+    auto u = At(310, 500);
+    judge.PointerUp(u);
+    world.Step(2);
+    EXPECT_EQ(ran.Runs - before, 1);
+}
+
+struct MultiFixture : ::testing::Test {
+    TestWorld world;
+    int wrongs = 0;
+    rx::Disposable sub = InGameEventsHandler::OnShowLevelResult().AsObservable().Subscribe(
+        [this](const InGameEventsHandler::LevelResult& r) { wrongs += !r.IsClear; });
+    std::vector<Button*> buttons;
+    MultiTouchCheck* check = nullptr;
+    TimedAction* success = nullptr;
+    TimedAction* failed = nullptr;
+    MultiFixture() {
+        SceneObject* o = nullptr;
+        check = &Inactive<MultiTouchCheck>("Multi", o);
+        for (int i = 0; i < 3; ++i) {
+            buttons.push_back(&SceneObject::Create(("B" + std::to_string(i)).c_str()).AddComponent<Button>());
+            check->Buttons.push_back(buttons.back());
+        }
+        auto& s = MakeNode("Success");
+        success = &AddAction(s, 0);
+        auto& f = MakeNode("Failed");
+        failed = &AddAction(f, 0);
+        f.ExecuteType = ExecuteType::FreeAction;
+        check->Success = &Live(s);
+        check->Failed = &Live(f);
+        o->SetActive(true);
+        world.Step(1);
+    }
+};
+
+TEST_F(MultiFixture, AllButtonsAtOnceSucceedOnce) {
+    for (auto* b : buttons) b->Press();
+    world.StepSeconds(0.1);
+    EXPECT_EQ(success->Runs, 1);
+    EXPECT_EQ(wrongs, 0);
+    EXPECT_EQ(check->TouchCount, 0);
+}
+
+TEST_F(MultiFixture, AnIncompleteGroupGivesAWrongMarkPerClick) {
+    buttons[0]->Press();
+    buttons[1]->Press();
+    world.StepSeconds(0.1);
+    EXPECT_EQ(success->Runs, 0);
+    EXPECT_EQ(wrongs, 2);
+    EXPECT_EQ(failed->Runs, 2);
+}
+
+TEST_F(MultiFixture, ADestroyedCheckIgnoresItsPendingWait) {
+    buttons[0]->Press();
+    check->Owner().Destroy();
+    world.StepSeconds(0.1);
+    EXPECT_EQ(wrongs, 0);
+    EXPECT_EQ(failed->Runs, 0);
+}
+
+// Records what a trigger check answered when its node was evaluated.
+class FlagProbe : public Component, public INodeCompletionCheck {
+public:
+    TriggerEnterCheck* check = nullptr;
+    std::optional<bool> seen;
+    bool Check() override {
+        seen = check->Check();
+        return true;
+    }
+};
+
+TEST(Triggers, OnlyTheNamedColliderCountsAndTheFlagChangesAfterTheNode) {
+    TestWorld world;
+    auto& sensor = SceneObject::Create("Sensor").AddComponent<TriggerEnterSetup>();
+    auto& apple = SceneObject::Create("Apple").AddComponent<BoxCollider2D>();
+    auto& leaf = SceneObject::Create("Leaf").AddComponent<BoxCollider2D>();
+    sensor.tr = &apple.Owner();
+    sensor.logTrigger = true;
+    auto& enter = MakeNode("Enter");
+    auto& entered = AddAction(enter, 0);
+    auto& tec = SceneObject::Create("Check").AddComponent<TriggerEnterCheck>();
+    tec.enterSetup = &sensor;
+    auto& probe = enter.Owner().AddComponent<FlagProbe>();
+    probe.check = &tec;
+    sensor.TriggerEnterNc = &Live(enter);
+    sensor.OnTriggerEnter2D(leaf);
+    EXPECT_FALSE(tec.Check());
+    EXPECT_FALSE(probe.seen.has_value());
+    sensor.OnTriggerEnter2D(apple);
+    EXPECT_TRUE(tec.Check());
+    ASSERT_TRUE(probe.seen.has_value());
+    EXPECT_FALSE(*probe.seen);
+    world.Step(2);
+    EXPECT_EQ(entered.Runs, 1);
+    sensor.OnTriggerExit2D(apple);
+    EXPECT_FALSE(tec.Check());
+    EXPECT_TRUE(world.Log().Contains("进入碰撞:Leaf"));
+    EXPECT_TRUE(world.Log().Contains("退出碰撞:Apple"));
+}
+
+TEST(Watchers, MovementStopAndEveryFrameOfMovement) {
+    TestWorld world;
+    auto& target = SceneObject::Create("Target");
+    auto& stopNode = MakeNode("Stop");
+    auto& stopped = AddAction(stopNode, 0);
+    stopNode.ExecuteType = ExecuteType::FreeAction;
+    stopNode.Owner().AddComponent<MovementSetup>().TargetTransfrom = &target;
+    auto& moveNode = MakeNode("Move");
+    auto& moving = AddAction(moveNode, 0);
+    moveNode.ExecuteType = ExecuteType::FreeAction;
+    moveNode.Owner().AddComponent<MovementLastSetup>().TargetTransfrom = &target;
+    Live(stopNode);
+    Live(moveNode);
+    world.Step(3);
+    EXPECT_EQ(stopped.Runs + moving.Runs, 0);  // standing still from the start counts for nothing
+    for (int i = 1; i <= 3; ++i) {
+        target.GetTransform().SetPosition({static_cast<float>(i), 0, 0});
+        world.Step(1);
+    }
+    EXPECT_EQ(stopped.Runs, 0);
+    world.Step(3);
+    EXPECT_EQ(stopped.Runs, 1);
+    EXPECT_EQ(moving.Runs, 3);
+}
+
+TEST(Touches, CountAndNoTouch) {
+    TestWorld world;
+    auto& two = SceneObject::Create("T").AddComponent<TouchCountCheck>();
+    two.touchCount = 2;
+    auto& none = SceneObject::Create("N").AddComponent<NoTouchCheck>();
+    EXPECT_TRUE(none.Check());
+    Input::Current().BeginTouch(0, {100, 100});
+    Input::Current().BeginTouch(1, {200, 100});
+    world.Step(1);
+    EXPECT_TRUE(two.Check());
+    EXPECT_FALSE(none.Check());
+    Input::Current().EndTouch(1);
+    world.Step(1);
+    EXPECT_FALSE(two.Check());  // the finger that just left is off the glass
+}
+
+}  // namespace
+}  // namespace pelomir::testing
