@@ -77,7 +77,8 @@ class Connection;
 
 class KeyCodeServer::Impl {
 public:
-    Impl(ServerOptions o, RedeemQueue& q) : options(std::move(o)), queue(q), acceptor(asio::make_strand(io)) {}
+    Impl(ServerOptions o, RedeemQueue& q)
+        : options(std::move(o)), queue(q), acceptor(asio::make_strand(io)), acceptPause(acceptor.get_executor()) {}
 
     struct Address {
         size_t connections = 0;
@@ -161,6 +162,7 @@ public:
     RedeemQueue& queue;
     asio::io_context io;
     tcp::acceptor acceptor;  // on its own strand
+    asio::steady_timer acceptPause;  // on the acceptor's strand
     uint16_t port = 0;
     std::vector<std::thread> threads;
     ServerCounters counters;
@@ -392,8 +394,15 @@ void KeyCodeServer::Impl::Accept() {
                 Track(c);
                 asio::post(c->Executor(), [c] { c->Start(); });
             }
-        } else if (ec == asio::error::no_descriptors) {
-            LogWarn(LOG, "out of file descriptors; refusing for a moment");
+        } else {
+            // The refusal repeats at once while the cause lasts (out of descriptors above
+            // all): wait a moment rather than spin on it.
+            if (ec == asio::error::no_descriptors) LogWarn(LOG, "out of file descriptors; refusing for a moment");
+            acceptPause.expires_after(std::chrono::milliseconds(100));
+            acceptPause.async_wait([this](const asio::error_code& wec) {
+                if (!wec && acceptor.is_open()) Accept();
+            });
+            return;
         }
         Accept();
     });
@@ -433,6 +442,7 @@ void KeyCodeServer::Stop() {
     asio::post(impl_->acceptor.get_executor(), [this, &closed] {
         asio::error_code ignored;
         impl_->acceptor.close(ignored);
+        impl_->acceptPause.cancel();
         closed.set_value();
     });
     closed.get_future().wait();

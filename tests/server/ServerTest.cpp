@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "MyServerClient/redeem/KeyGenRequsetFormat.h"
+#include "platform/device/Log.h"
 #include "support/LocalKeycodeServer.h"
 #include "support/RawKeycodeClient.h"
 
@@ -343,4 +345,39 @@ TEST(KeycodeServer, StopClosesConnectionsAcceptedWhileStopping) {
             for (int fd : list) ::close(fd);
         ASSERT_EQ(server.Counters().droppedIdle.load(), 0u) << "round " << round;
     }
+}
+
+// Out of file descriptors, the listener waits a moment before it accepts again instead
+// of spinning on the same refusal (and filling the log with it).
+TEST(KeycodeServer, RunningOutOfFileDescriptorsPausesTheListener) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own for its checks";
+#endif
+    LocalKeycodeServer server;
+    platform::LogCapture log;
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    int highest = ::dup(0);
+    ::close(highest);
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(highest + 40);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> fds;
+    for (;;) {  // every descriptor goes; connections wait in the backlog
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0) break;
+        fds.push_back(fd);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(server.Port());
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    size_t refusals = log.Count("out of file descriptors");
+    for (int fd : fds) ::close(fd);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_GE(refusals, 1u);
+    EXPECT_LT(refusals, 20u);
+    ExpectGoodClientServed(server);
 }
