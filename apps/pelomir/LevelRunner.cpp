@@ -1,5 +1,6 @@
 #include "LevelRunner.h"
 
+#include "audio/SoundManager.h"
 #include "blocks/LevelPlay.h"
 #include "engine/InGameEventsHandler.h"
 #include "engine/LevelCaption.h"
@@ -137,12 +138,15 @@ struct LevelRunner::Impl {
         m->GetTransform().SetLocalScale({0.2f, 0.2f, 1});
         Ref<SceneObject> mref(m);
         TweenLocalScale(*m, {1, 1, 1}, 0.3f, Ease::OutBack);
+        if (auto* sound = SoundManager::Instance())
+            sound->PlaySoundEffect(res.IsClear ? AudioTypeDefault::Audio_Correct : AudioTypeDefault::Audio_Wrong);
         if (res.IsClear) {
             if (auto* b = banner.Get()) b->SetActive(true);
             // What the result panel does after the correct mark.
             InGameEventsHandler::OnLevelClear().OnNext({});
         } else {
-            // The cross leaves after a moment; the level goes on.
+            // The cross shakes, then leaves after a moment; the level goes on.
+            tween::ShakePosition(m->GetTransform(), 0.3f, {14, 0, 0}, 18);
             playerHide = rx::Timer(0.9).Subscribe([mref](const long&) {
                 if (auto* mm = mref.Get()) mm->SetActive(false);
             });

@@ -10,6 +10,7 @@
 #include "AppSetup.h"
 #include "platform/bridge/DesktopSdk.h"
 #include "LevelRunner.h"
+#include "blocks/LevelPlay.h"
 #include "language/GameLanguageManager.h"
 #include "platform/core/Context.h"
 #include "platform/input/Input.h"
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
             runner = std::move(r).value();
         }
         std::unique_ptr<InputScriptPlayer> player;
+        pelomir::platform::rx::Disposable levelResults;
         if (!opt.script.empty()) {
             pelomir::Result<InputScript> script = pelomir::Fail("");
             if (opt.script.size() > 5 && opt.script.ends_with(".json")) {
@@ -134,6 +136,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
             player = std::make_unique<InputScriptPlayer>(std::move(script).value(), ScreenPointOf);
+            levelResults = pelomir::WatchLevelResults(*player);  // a level's solution expects its marks
             if (auto r = player->Start(); !r) {
                 std::fprintf(stderr, "pelomir: %s\n", r.error().c_str());
                 return 1;
