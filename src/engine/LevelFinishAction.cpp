@@ -7,7 +7,6 @@
 #include "platform/device/Log.h"
 #include "platform/input/Input.h"
 #include "platform/rx/Sources.h"
-#include "platform/storage/PlayerPrefs.h"
 #include "sdk/VorkanSdk.h"
 
 namespace pelomir {
@@ -54,15 +53,8 @@ void LevelFinishAction::OnComplete() {
         FinishActing = true;
         return;
     }
-    if (IsClear) {
-        // Sent once per level for the whole installation; the marker is a preference.
-        std::string key = std::to_string(VorkanSdk::VorkanAnalyticsSdkController::levelTemp());
-        if (storage::PlayerPrefs::Current().GetInt(key, 0) == 0) {
-            if (auto r = storage::PlayerPrefs::Current().SetInt(key, 1); !r)
-                LogWarn("level", "level-finish marker not stored: {}", r.error());
-            VorkanSdk::VorkanAnalyticsSdkController::FinishLevel("level_" + key);
-        }
-    }
+    // Sent once per level for the whole installation; the marker is a preference.
+    if (IsClear) VorkanSdk::VorkanAnalyticsSdkController::ReportLevelFinishOnce();
     InGameEventsHandler::LevelResult result;
     SceneObject* at = PosTr.Get();
     result.ShowPosition = at ? at->GetTransform().Position() : GetTransform().Position();

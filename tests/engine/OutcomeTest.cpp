@@ -7,6 +7,7 @@
 #include "engine/ActivationAction.h"
 #include "engine/InGameEventsHandler.h"
 #include "engine/LevelFinishAction.h"
+#include "platform/input/Input.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/ui/Image.h"
 #include "save/SaveHandler.h"
@@ -82,6 +83,24 @@ TEST_F(OutcomeFixture, TheMarkShowsWhereThePositionObjectIs) {
     world->Step(2);
     ASSERT_EQ(results.all.size(), 1u);
     EXPECT_EQ(results.all[0].ShowPosition, (Vec3{3, 4, 0}));
+}
+
+TEST_F(OutcomeFixture, AMarkAtTheTapShowsWhereTheFingerWasEvenAfterItLifted) {
+    Results results;
+    auto& n = MakeNode("N");
+    AddTo<LevelFinishAtClickAction>(n).IsClear = true;
+    Live(n);
+    Input::Current().BeginTouch(0, {100, 200});
+    world->Step(1);
+    Input::Current().EndTouch(0);
+    world->Step(3);
+    n.CheckCompletion();
+    world->Step(2);
+    n.CheckCompletion();  // reported once
+    world->Step(2);
+    ASSERT_EQ(results.all.size(), 1u);
+    EXPECT_EQ(results.all[0].ShowPosition, (Vec3{100, 1280 - 200, 0}));  // canvas space, y up
+    EXPECT_FALSE(LevelFinishAction::bCleared());  // the class-wide flag is not touched
 }
 
 TEST_F(OutcomeFixture, LevelCleardCheckFollowsTheWinAndCanBeReversed) {

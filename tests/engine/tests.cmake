@@ -5,4 +5,4 @@ pelomir_test(engine
   DEPS pelomir::engine pelomir::storage pelomir::game_audio pelomir::ui nlohmann_json::nlohmann_json)
 pelomir_test(outcome
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/OutcomeTest.cpp
-  DEPS pelomir::engine pelomir::save pelomir::storage pelomir::ui)
+  DEPS pelomir::engine pelomir::save pelomir::storage pelomir::ui pelomir::input)
