@@ -7,6 +7,7 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/DeviceStrip.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Draggable.h"
 #include "platform/ui/Image.h"
@@ -119,6 +120,7 @@ void RegisterUiTypes(TypeRegistry& reg) {
                                                 Field("Interactable", &InputField::Interactable),
                                                 Field("CaretColor", &InputField::CaretColor)});
     reg.AddComponent<Draggable>("Draggable", {});
+    reg.AddComponent<DeviceStrip>("DeviceStrip", {Field("Panel", &DeviceStrip::Panel), Field("Label", &DeviceStrip::Label)});
     reg.AddComponent<ScrollView>("ScrollView", {Field("CellTemplate", &ScrollView::CellTemplate),
                                                 Field("Content", &ScrollView::Content),
                                                 Field("ItemCount", &ScrollView::ItemCount),

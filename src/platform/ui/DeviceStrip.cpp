@@ -1,0 +1,44 @@
+#include "platform/ui/DeviceStrip.h"
+
+#include <fmt/core.h>
+
+#include <cmath>
+
+#include "platform/core/SceneObject.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Text.h"
+
+namespace pelomir::platform {
+
+std::string DeviceStrip::Describe(float roll, float pitch, bool faceDown, bool shaking, float brightness,
+                                  bool hasBrightness) {
+    std::string line = fmt::format("倾斜 {:+.0f}° / {:+.0f}°", std::round(roll), std::round(pitch));
+    line += faceDown ? " · 屏幕朝下" : " · 屏幕朝上";
+    if (shaking) line += " · 摇晃中";
+    if (hasBrightness) line += fmt::format(" · 亮度 {:.0f}%", std::round(brightness * 100));
+    line += "\n方向键 倾斜 · F 翻面 · S 摇一摇 · B/N 亮度";
+    return line;
+}
+
+void DeviceStrip::OnStart() {
+    if (SceneObject* p = Panel.Get()) p->SetActive(false);
+}
+
+void DeviceStrip::Update() {
+    Sensors& sensors = Input::Current().GetSensors();
+    SceneObject* panel = Panel.Get();
+    if (!panel) return;
+    if (!sensors.InUse()) {
+        if (panel->ActiveSelf()) panel->SetActive(false);
+        return;
+    }
+    if (!panel->ActiveSelf()) panel->SetActive(true);
+    Sensors::View v = sensors.Snapshot();
+    std::string line = Describe(v.roll, v.pitch, v.faceDown, v.shaking, v.brightness.value_or(0), v.brightness.has_value());
+    if (line != shown_) {
+        shown_ = line;
+        if (Text* t = Label.Get()) t->SetText(line);
+    }
+}
+
+}  // namespace pelomir::platform
