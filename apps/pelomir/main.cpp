@@ -110,7 +110,12 @@ int main(int argc, char** argv) {
             Window* win = window.get();
             Input::Current().SetScreenToCanvas([win](Vec2 p) { return win->WindowToCanvas(p); });
             window->SetEventSink([](const SDL_Event& e) { Input::Current().FeedSdlEvent(e); });
+            // Holding a phone, simulated: shown once the level reads a sensor.
+            if (auto strip = Instantiate("templates/common/device_strip"); strip) (*strip)->KeepAcrossScenes();
+            else LogWarn("app", "device strip: {}", strip.error());
         }
+        // A player who starts the game without options lands in the first level.
+        if (!opt.headless && opt.level.empty() && opt.script.empty() && opt.templateKey.empty()) opt.level = "level_001";
 
         std::unique_ptr<pelomir::app::LevelRunner> runner;
         if (!opt.level.empty()) {
