@@ -14,7 +14,6 @@ Context::~Context() {
     // Services may still refer to each other while dying: reverse creation order.
     for (auto it = deleters_.rbegin(); it != deleters_.rend(); ++it) (*it)();
     deleters_.clear();
-    services_.clear();
 }
 
 Context& Context::Current() {
@@ -31,10 +30,10 @@ size_t Context::NextTypeId() {
 }
 
 void Context::Put(size_t id, void* ptr, std::function<void()> deleter) {
-    if (services_.size() <= id) services_.resize(id + 1);
-    services_[id].ptr = ptr;
+    PELOMIR_ASSERT(id < MAX_SERVICES, "more kinds of service than Context::MAX_SERVICES");
+    services_[id].store(ptr, std::memory_order_release);
     deleters_.push_back([this, id, d = std::move(deleter)]() {
-        services_[id].ptr = nullptr;
+        services_[id].store(nullptr, std::memory_order_release);
         d();
     });
 }

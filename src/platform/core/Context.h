@@ -3,6 +3,8 @@
 // test fixture) creates it and installs it with a ContextScope; static modules reach
 // their state through Context::Current(). Teardown runs shutdown hooks (join workers,
 // drop pending callbacks) and then destroys services in reverse order of creation.
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -23,10 +25,12 @@ public:
     static Context& Current();
     static Context* CurrentOrNull();
 
+    // Safe from any thread: the slots never move, so a worker may look a service up
+    // while the main thread creates another.
     template <class T>
     T* Find() {
         size_t id = TypeId<T>();
-        return id < services_.size() ? static_cast<T*>(services_[id].ptr) : nullptr;
+        return id < MAX_SERVICES ? static_cast<T*>(services_[id].load(std::memory_order_acquire)) : nullptr;
     }
     template <class T>
     T& Get() {
@@ -55,9 +59,7 @@ public:
     void Shutdown();
 
 private:
-    struct Slot {
-        void* ptr = nullptr;
-    };
+    static constexpr size_t MAX_SERVICES = 512;  // kinds of service in the whole program
     template <class T>
     static size_t TypeId() {
         static const size_t id = NextTypeId();
@@ -66,7 +68,7 @@ private:
     static size_t NextTypeId();
     void Put(size_t id, void* ptr, std::function<void()> deleter);
 
-    std::vector<Slot> services_;
+    std::array<std::atomic<void*>, MAX_SERVICES> services_{};
     std::vector<std::function<void()>> deleters_;  // creation order
     std::vector<std::function<void()>> shutdownHooks_;
     bool shutDown_ = false;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 #include "platform/threading/DispatchQueue.h"
 #include "testing/TestWorld.h"
@@ -46,4 +47,35 @@ TEST(DispatchQueue, ThrowingActionIsGuardedAndClosedQueueDropsPosts) {
     q.Post([&] { ++ran; });
     EXPECT_EQ(q.Drain(), 0u);
     EXPECT_EQ(ran, 1);
+}
+
+namespace {
+template <int N>
+struct Kind {
+    int n = N;
+};
+template <int... N>
+void EmplaceKinds(Context& ctx, std::integer_sequence<int, N...>) {
+    (ctx.Emplace<Kind<N>>(), ...);
+}
+}  // namespace
+
+TEST(DispatchQueue, WorkersPostWhileTheMainThreadCreatesServices) {
+    TestWorld w;
+    MainThread::Queue();
+    std::atomic<bool> stop{false};
+    std::atomic<int> posted{0};
+    std::thread worker([&] {
+        while (!stop.load()) {
+            MainThread::Post([] {});
+            posted.fetch_add(1);
+        }
+    });
+    while (posted.load() == 0) std::this_thread::yield();
+    EmplaceKinds(w.GetContext(), std::make_integer_sequence<int, 200>{});  // the table must not move under the worker
+    stop = true;
+    worker.join();
+    EXPECT_EQ(w.GetContext().Find<Kind<199>>()->n, 199);
+    w.Step();
+    EXPECT_EQ(MainThread::Queue().Pending(), 0u);
 }
