@@ -285,7 +285,6 @@ private:
         LoadContext inner(key + ".json");
         inner.templateStack = c_.templateStack;
         inner.templateStack.push_back(key);
-        inner.validateOnly = c_.validateOnly;
         TemplateInstantiator sub(inner);
         auto built = sub.BuildDocument(**doc);
         if (!built) return built.failure();
@@ -339,10 +338,9 @@ private:
     LoadContext& c_;
 };
 
-static Result<std::unique_ptr<SceneObject>> Build(const Json& doc, std::string_view sourceName, bool validateOnly,
+static Result<std::unique_ptr<SceneObject>> Build(const Json& doc, std::string_view sourceName,
                                                   std::string_view key) {
     LoadContext c{std::string(sourceName)};
-    c.validateOnly = validateOnly;
     if (!key.empty()) c.templateStack.emplace_back(key);
     TemplateInstantiator t(c);
     auto root = t.BuildDocument(doc);
@@ -352,7 +350,7 @@ static Result<std::unique_ptr<SceneObject>> Build(const Json& doc, std::string_v
 }
 
 Result<SceneObject*> InstantiateJson(const Json& doc, std::string_view sourceName, SceneObject* parent) {
-    auto root = Build(doc, sourceName, false, {});
+    auto root = Build(doc, sourceName, {});
     if (!root) return root.failure();
     return &World::Current().Attach(std::move(*root), parent);
 }
@@ -360,7 +358,7 @@ Result<SceneObject*> InstantiateJson(const Json& doc, std::string_view sourceNam
 Result<SceneObject*> Instantiate(std::string_view key, SceneObject* parent) {
     auto doc = Content::Current().LoadJson(key);
     if (!doc) return doc.failure();
-    auto root = Build(**doc, std::string(key) + ".json", false, key);
+    auto root = Build(**doc, std::string(key) + ".json", key);
     if (!root) return root.failure();
     return &World::Current().Attach(std::move(*root), parent);
 }
@@ -368,7 +366,7 @@ Result<SceneObject*> Instantiate(std::string_view key, SceneObject* parent) {
 Result<void> ValidateTemplate(const Json& doc, std::string_view sourceName) {
     std::string key(sourceName);
     if (key.size() > 5 && key.ends_with(".json")) key.resize(key.size() - 5);
-    auto root = Build(doc, sourceName, true, key);
+    auto root = Build(doc, sourceName, key);
     if (!root) return root.failure();
     return {};  // the detached tree dies here without any hook having run
 }

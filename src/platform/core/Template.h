@@ -65,7 +65,6 @@ public:
     std::vector<PendingRef> pending;
     SceneObject* scopeRoot = nullptr;   // references resolve relative to this object
     std::vector<std::string> templateStack;  // nested template keys, for cycles
-    bool validateOnly = false;
 
 private:
     std::string source_;
