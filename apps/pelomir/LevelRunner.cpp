@@ -1,5 +1,9 @@
 #include "LevelRunner.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
 #include "audio/SoundManager.h"
 #include "blocks/LevelPlay.h"
 #include "engine/InGameEventsHandler.h"
@@ -83,7 +87,7 @@ struct LevelRunner::Impl {
         SceneObject& bar = Ui("Bar", &canvasObj, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 120});
         Panel(bar, WHITE, 0, true);
         SceneObject& title = Ui("Title", &bar, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-320, 0});
-        Label(title, caption ? caption->Title : key, 44, INK, true);
+        titleText = &Label(title, caption ? caption->Title : key, 44, INK, true);
         Button& h = PillButton(bar, "Hint", "提示", {90, 0}, TEAL);
         Button& r = PillButton(bar, "Reset", "重来", {0, 0}, ORANGE);
         auto* rrt = r.Owner().GetComponent<RectTransform>();
@@ -98,7 +102,7 @@ struct LevelRunner::Impl {
         SceneObject& bubble = Ui("HintBubble", &canvasObj, {0, 1}, {1, 1}, {0.5f, 1}, {0, -136}, {-96, 88});
         Panel(bubble, WHITE, 28, true).RaycastTarget = false;
         SceneObject& ht = Ui("Text", &bubble, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-32, 0});
-        Label(ht, caption ? caption->Hint : "", 32, INK, false);
+        hintText = &Label(ht, caption ? caption->Hint : "", 32, INK, false);
         bubble.SetActive(false);
         hint = &bubble;
 
@@ -110,8 +114,13 @@ struct LevelRunner::Impl {
 
         SceneObject& b = Ui("Banner", &canvasObj, {0, 0}, {1, 0}, {0.5f, 0}, {0, 48}, {-96, 120});
         Panel(b, WHITE, 28, true).RaycastTarget = false;
-        SceneObject& bt = Ui("Text", &b, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+        SceneObject& bt = Ui("Text", &b, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-110, 0}, {-220, 0});
         Label(bt, "过关！", 48, Color{59 / 255.0f, 178 / 255.0f, 115 / 255.0f, 1}, true);
+        // On to the next level of content/levels, round to the first after the last.
+        Button& next = PillButton(b, "Next", "下一关", {0, 0}, TEAL);
+        next.Owner().GetComponent<RectTransform>()->SetRect({1, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {-110, 0}, {172, 72});
+        nextButton = &next;
+        nextConn = next.Clicked().Connect([this] { NextLevel(); });
         b.SetActive(false);
         banner = &b;
 
@@ -166,9 +175,51 @@ struct LevelRunner::Impl {
     }
     rx::Disposable reload;
 
+    // Keys of the level captions under content/levels, in order.
+    static std::vector<std::string> LevelKeys() {
+        std::vector<std::string> keys;
+        std::error_code ec;
+        for (auto& e : std::filesystem::directory_iterator(Content::Current().Root() / "levels", ec)) {
+            std::string name = e.path().filename().string();
+            if (e.is_regular_file() && name.ends_with(".json") && name.find('.') == name.size() - 5)
+                keys.push_back(name.substr(0, name.size() - 5));
+        }
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
+
+    void SetKey(const std::string& k) {
+        key = k;
+        caption.reset();
+        if (auto cap = LoadSettingsAsset<LevelCaption>("levels/" + key)) caption = *cap;
+        templateKey = caption && !caption->Template.empty() ? caption->Template.key : "templates/levels/" + key;
+        if (auto* t = titleText.Get()) t->SetText(caption ? caption->Title : key);
+        if (auto* t = hintText.Get()) t->SetText(caption ? caption->Hint : "");
+        if (auto* o = hint.Get()) o->SetActive(false);
+    }
+
+    void NextLevel() {
+        auto keys = LevelKeys();
+        if (keys.empty()) return;
+        auto it = std::upper_bound(keys.begin(), keys.end(), key);
+        SetKey(it == keys.end() ? keys.front() : *it);
+        LogInfo("level", "next level: {}", key);
+        if (auto* l = level.Get()) l->Destroy();
+        if (auto* m = mark.Get()) m->SetActive(false);
+        if (auto* b = banner.Get()) b->SetActive(false);
+        reload = rx::NextFrame().Subscribe([this](const rx::Unit&) {
+            if (auto r = Load(); !r) LogError("level", "{}", r.error());
+        });
+    }
+
+    Ref<Text> titleText, hintText;
+    Ref<Button> nextButton;
+    uint64_t nextConn = 0;
+
     ~Impl() {
         if (auto* b = resetButton.Get()) b->Clicked().Disconnect(resetConn);
         if (auto* b = hintButton.Get()) b->Clicked().Disconnect(hintConn);
+        if (auto* b = nextButton.Get()) b->Clicked().Disconnect(nextConn);
     }
 };
 
