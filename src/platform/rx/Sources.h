@@ -140,18 +140,16 @@ struct RoutineStream {
 };
 }  // namespace detail
 
-// A stream run by a routine: `body(observer)` is started on each subscription.
-// An exception thrown in the routine is the stream's error; a routine that ends
-// without completing the observer completes it; disposing stops the routine.
-// Without an owner the routine runs whatever happens to any component.
+namespace detail {
+// Shared by both FromRoutine forms; an unset `owner` means a detached routine.
 template <class T, class F>
-Observable<T> FromRoutine(F body) {
-    return Observable<T>([body = std::move(body)](Observer<T> o) {
-        auto s = std::make_shared<detail::CreateSink<T>>(std::move(o));
+Observable<T> RoutineObservable(Ref<Component> owner, bool owned, F body) {
+    return Observable<T>([owner, owned, body = std::move(body)](Observer<T> o) {
+        auto s = std::make_shared<CreateSink<T>>(std::move(o));
         Observer<T> guarded(s);
-        std::weak_ptr<detail::CreateSink<T>> w = s;
-        s->SetUpstream(detail::RoutineStream::Start(
-            nullptr, false, [body, guarded] { return body(guarded); },
+        std::weak_ptr<CreateSink<T>> w = s;
+        s->SetUpstream(RoutineStream::Start(
+            owner.Get(), owned, [body, guarded] { return body(guarded); },
             [w](std::exception_ptr e, bool) {
                 auto p = w.lock();
                 if (!p) return;
@@ -163,28 +161,22 @@ Observable<T> FromRoutine(F body) {
         return Disposable::Watching(s);
     });
 }
+}  // namespace detail
+
+// A stream run by a routine: `body(observer)` is started on each subscription.
+// An exception thrown in the routine is the stream's error; a routine that ends
+// without completing the observer completes it; disposing stops the routine.
+// Without an owner the routine runs whatever happens to any component.
+template <class T, class F>
+Observable<T> FromRoutine(F body) {
+    return detail::RoutineObservable<T>(Ref<Component>(), false, std::move(body));
+}
 
 // The same, owned by `owner`: when the owner stops it (disabled or destroyed) the
 // stream completes; it completes at once if the owner is not active and enabled.
 template <class T, class F>
 Observable<T> FromRoutine(Component& owner, F body) {
-    Ref<Component> ref(&owner);
-    return Observable<T>([ref, body = std::move(body)](Observer<T> o) {
-        auto s = std::make_shared<detail::CreateSink<T>>(std::move(o));
-        Observer<T> guarded(s);
-        std::weak_ptr<detail::CreateSink<T>> w = s;
-        s->SetUpstream(detail::RoutineStream::Start(
-            ref.Get(), true, [body, guarded] { return body(guarded); },
-            [w](std::exception_ptr e, bool) {
-                auto p = w.lock();
-                if (!p) return;
-                if (e)
-                    p->OnError(e);
-                else
-                    p->OnCompleted();
-            }));
-        return Disposable::Watching(s);
-    });
+    return detail::RoutineObservable<T>(Ref<Component>(&owner), true, std::move(body));
 }
 
 }  // namespace pelomir::platform::rx
