@@ -25,6 +25,7 @@
 #include "platform/ui/UiTypes.h"
 #include "examples/GalleryParts.h"
 #include "platform/tween/TweenAnimation.h"
+#include "ui/GameUiTypes.h"
 
 namespace pelomir::app {
 
@@ -42,6 +43,7 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     RegisterMyServerClientTypes(registry);
     RegisterEngineTypes(registry);
     platform::RegisterUiTypes(registry);  // with the drawing types
+    RegisterGameUiTypes(registry);
     RegisterExampleTypes(registry);
     RegisterOutcomeTypes(registry);
     RegisterBlockTypes(registry);

@@ -1,0 +1,4 @@
+pelomir_test(gameui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PanelAnimationTest.cpp ${CMAKE_CURRENT_LIST_DIR}/NoticePanelTest.cpp
+  DEPS pelomir::gameui pelomir::appcommon nlohmann_json::nlohmann_json
+  LABELS threaded)
