@@ -25,6 +25,7 @@
 #include "platform/ui/UiTypes.h"
 #include "examples/GalleryParts.h"
 #include "platform/tween/TweenAnimation.h"
+#include "ui/ingame/IngameUiTypes.h"
 
 namespace pelomir::app {
 
@@ -45,6 +46,7 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     RegisterExampleTypes(registry);
     RegisterOutcomeTypes(registry);
     RegisterBlockTypes(registry);
+    RegisterIngameUiTypes(registry);
 }
 
 void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
