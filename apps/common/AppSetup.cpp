@@ -26,6 +26,7 @@
 #include "platform/ui/UiTypes.h"
 #include "examples/GalleryParts.h"
 #include "platform/tween/TweenAnimation.h"
+#include "ui/ingame/IngameUiTypes.h"
 
 namespace pelomir::app {
 
@@ -47,6 +48,7 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     RegisterOutcomeTypes(registry);
     RegisterBlockTypes(registry);
     RegisterGameTypes(registry);
+    RegisterIngameUiTypes(registry);
 }
 
 void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
