@@ -1,7 +1,7 @@
 #pragma once
-// A short notice for the player, published on the message broker and shown by the one
-// notice panel (CommonMessagePanelScript). ComfirmAction, when set, runs after the
-// player has confirmed that very notice.
+// The notice every part of the game shows the player through the message broker: a
+// short text and an optional action run after the player confirms. The notice panel
+// (CommonMessagePanelScript) receives it.
 #include <functional>
 #include <string>
 
@@ -11,7 +11,7 @@ namespace pelomir {
 
 struct ShowNoticeMessage {
     std::string Message;
-    std::function<void()> ComfirmAction;
+    std::function<void()> ComfirmAction;  // may be empty
 };
 
 inline void ShowNotice(std::string text, std::function<void()> confirm = {}) {
