@@ -19,6 +19,7 @@
 #include "engine/EngineTypes.h"
 #include "save/SaveHandler.h"
 #include "engine/OutcomeTypes.h"
+#include "game/GameSetting.h"
 #include "sdk/MainLoopDispatcher.h"
 #include "sdk/SdkTypes.h"
 #include "platform/physics/PhysicsWorld2D.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/UiTypes.h"
 #include "examples/GalleryParts.h"
 #include "platform/tween/TweenAnimation.h"
+#include "ui/ingame/IngameUiTypes.h"
 
 namespace pelomir::app {
 
@@ -46,6 +48,8 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     RegisterExampleTypes(registry);
     RegisterOutcomeTypes(registry);
     RegisterBlockTypes(registry);
+    RegisterGameTypes(registry);
+    RegisterIngameUiTypes(registry);
 }
 
 void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
