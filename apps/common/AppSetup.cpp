@@ -18,6 +18,7 @@
 #include "engine/EngineTypes.h"
 #include "save/SaveHandler.h"
 #include "engine/OutcomeTypes.h"
+#include "game/GameSetting.h"
 #include "sdk/MainLoopDispatcher.h"
 #include "sdk/SdkTypes.h"
 #include "platform/physics/PhysicsWorld2D.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/UiTypes.h"
 #include "examples/GalleryParts.h"
 #include "platform/tween/TweenAnimation.h"
+#include "ui/ingame/IngameUiTypes.h"
 
 namespace pelomir::app {
 
@@ -45,6 +47,8 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     RegisterExampleTypes(registry);
     RegisterOutcomeTypes(registry);
     RegisterBlockTypes(registry);
+    RegisterGameTypes(registry);
+    RegisterIngameUiTypes(registry);
 }
 
 void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
