@@ -27,6 +27,7 @@
 #include "platform/ui/UiTypes.h"
 #include "examples/GalleryParts.h"
 #include "platform/tween/TweenAnimation.h"
+#include "ui/GameUiTypes.h"
 #include "ui/ingame/IngameUiTypes.h"
 
 namespace pelomir::app {
@@ -45,6 +46,7 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     RegisterMyServerClientTypes(registry);
     RegisterEngineTypes(registry);
     platform::RegisterUiTypes(registry);  // with the drawing types
+    RegisterGameUiTypes(registry);
     RegisterExampleTypes(registry);
     RegisterOutcomeTypes(registry);
     RegisterBlockTypes(registry);
