@@ -28,6 +28,8 @@
 #include "examples/GalleryParts.h"
 #include "platform/tween/TweenAnimation.h"
 #include "ui/GameUiTypes.h"
+#include "events/signin/AttendanceController.h"
+#include "MyServerClient/redeem/RedemptionCodeController.h"
 #include "ui/ingame/IngameUiTypes.h"
 #include "park/RegisterPark.h"
 
@@ -48,6 +50,8 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     RegisterEngineTypes(registry);
     platform::RegisterUiTypes(registry);  // with the drawing types
     RegisterGameUiTypes(registry);
+    RegisterSigninTypes(registry);
+    RegisterRedemptionPanelTypes(registry);
     RegisterExampleTypes(registry);
     RegisterOutcomeTypes(registry);
     RegisterBlockTypes(registry);
