@@ -22,6 +22,7 @@
 #include "game/GameSetting.h"
 #include "sdk/MainLoopDispatcher.h"
 #include "sdk/SdkTypes.h"
+#include "sdk/VorkanSdk.h"
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/ui/UiTypes.h"
@@ -76,6 +77,9 @@ void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
     sdk.analyticsFile = dataDir / "sdk-agent.jsonl";
     DesktopSdk::Install(sdk);
     DesktopSdkView::Create();
+    // Started with the platform, so that every way into the game (a level, a template,
+    // a script) gets its rewards; the game's own start-up then finds it started.
+    VorkanSdk::VorkanSdkController::Init();
     AudioSystem::Current().Open(!headless);
     // Web pages open in the system's browser only with a window; headless runs record them.
     WebPage::Current().SetMode(headless ? WebPage::Mode::Record : WebPage::Mode::System);
