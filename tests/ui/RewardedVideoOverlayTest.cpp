@@ -21,7 +21,6 @@ struct ExampleThroughOverlay : ::testing::Test {
     void SetUp() override {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        ASSERT_TRUE(platform::RenderSystem::Current().StartOffscreen(testing::PanelContentRoot()).ok());
         app::RegisterAllTypes(platform::TypeRegistry::Global());
         platform::EventSystem::Current();
         std::ofstream(dir / "desktop_sdk.json") << R"({"format": "pelomir-desktop-sdk/1", "countdownSeconds": 1})";
