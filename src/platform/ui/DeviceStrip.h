@@ -16,8 +16,10 @@ public:
     Ref<SceneObject> Panel;  // shown only while sensors are in use
     Ref<Text> Label;
 
-    // The strip's line for a sensor state (exposed for tests).
-    static std::string Describe(float roll, float pitch, bool faceDown, bool shaking, float brightness, bool hasBrightness);
+    // The strip's lines for a sensor state (exposed for tests): the state, then the keys
+    // of the readings the level takes (motion: tilt, turn over, shake; brightness).
+    static std::string Describe(float roll, float pitch, bool faceDown, bool shaking, float brightness, bool hasBrightness,
+                                bool motionKeys = true, bool brightnessKeys = true);
 
 protected:
     void OnStart() override;
