@@ -29,6 +29,7 @@
 #include "platform/tween/TweenAnimation.h"
 #include "ui/GameUiTypes.h"
 #include "ui/ingame/IngameUiTypes.h"
+#include "park/RegisterPark.h"
 
 namespace pelomir::app {
 
@@ -52,6 +53,7 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     RegisterBlockTypes(registry);
     RegisterGameTypes(registry);
     RegisterIngameUiTypes(registry);
+    RegisterParkTypes(registry);
 }
 
 void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
