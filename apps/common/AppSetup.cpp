@@ -6,7 +6,7 @@
 #include "platform/bridge/DesktopSdk.h"
 #include "MyServerClient/ClientController.h"
 #include "MyServerClient/Register.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/core/Template.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/animation/Animator.h"

@@ -11,7 +11,7 @@
 #include "engine/TweenGlue.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/input/InputScript.h"
 #include "platform/rx/Sources.h"
 #include "platform/ui/Button.h"

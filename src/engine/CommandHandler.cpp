@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "platform/core/Context.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/rx/Combine.h"
 #include "platform/rx/MessageBroker.h"
 #include "platform/rx/Operators.h"

@@ -1,7 +1,7 @@
 #include "language/LanguageChoiceButton.h"
 
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/ui/Button.h"
 
 namespace pelomir {

@@ -5,7 +5,7 @@
 
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/input/Input.h"
 #include "platform/threading/DispatchQueue.h"
 #include "platform/time/FrameLoop.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/core/Context.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/time/FrameLoop.h"
 
 namespace pelomir {

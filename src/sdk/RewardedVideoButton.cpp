@@ -3,7 +3,7 @@
 #include <fmt/core.h>
 
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "sdk/RewardedVideo.h"

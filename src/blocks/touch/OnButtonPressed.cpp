@@ -5,7 +5,7 @@
 #include "blocks/touch/PointerSpace.h"
 #include "engine/InGameEventsHandler.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/rx/Sources.h"

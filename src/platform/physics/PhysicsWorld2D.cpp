@@ -7,7 +7,7 @@
 
 #include "platform/core/Context.h"
 #include "platform/core/World.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Physics2DInternal.h"
 #include "platform/physics/Rigidbody2D.h"

@@ -6,7 +6,7 @@
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/device/ScreenCapture.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SdlRenderer.h"

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "platform/core/Context.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/time/FrameLoop.h"
 
 namespace pelomir::platform {

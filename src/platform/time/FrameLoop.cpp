@@ -5,7 +5,7 @@
 
 #include "platform/core/Context.h"
 #include "platform/core/World.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/time/Routine.h"
 
 namespace pelomir::platform {
