@@ -65,7 +65,7 @@ void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
     DesktopSdkView::Create();
     AudioSystem::Current().Open(!headless);
     // A paused application is silent, as on a phone.
-    Input::Current().PauseChanged().Connect([](bool paused) { AudioSystem::Current().SetPaused(paused); });
+    Input::Current().PauseChanged().Connect([](bool paused) { AudioSystem::Current().SetPaused(paused); }).Release();
     // The key-code client: its dispatcher now, its connection with the first request.
     auto server = ServerSettings::Load(content.PathOf("settings/server"), dataDir / "settings" / "server.json");
     if (server)

@@ -457,7 +457,7 @@ void ClientDispatcher::OnEnable() {
 
 void ClientDispatcher::OnDisable() {
     if (!registered_) return;
-    platform::FrameLoop::Current().Remove(phase_);
+    phase_.Disconnect();
     registered_ = false;
 }
 

@@ -178,7 +178,7 @@ void ButtonClickSound::OnCreate() {
     if (!button) return;
     button->Clicked().Connect([] {
         if (SoundManager* sm = SoundManager::Instance()) sm->PlayButtonSound();
-    });
+    }).Release();
 }
 
 // --- VibrateController ---

@@ -17,7 +17,7 @@ void LanguageChoiceButton::OnCreate() {
     Ref<LanguageChoiceButton> self(this);
     button->Clicked().Connect([self] {
         if (auto* p = self.Get()) GameLanguageManager::SetCurrentLanguage(p->language);
-    });
+    }).Release();
 }
 
 }  // namespace pelomir

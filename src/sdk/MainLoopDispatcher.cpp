@@ -88,10 +88,8 @@ void MainLoopDispatcher::Unpublish() {
         q.swap(g_queue);
     }
     if (q) q->Close();  // pending tasks die with the dispatcher
-    if (auto* ctx = Context::CurrentOrNull()) {
-        if (ctx->Find<FrameLoop>()) FrameLoop::Current().Remove(frameHandler_);
-        if (ctx->Find<Input>()) Input::Current().FocusChanged().Disconnect(focusConnection_);
-    }
+    frameHandler_.Disconnect();
+    focusConnection_.Disconnect();
     if (g_instance == this) g_instance = nullptr;
 }
 

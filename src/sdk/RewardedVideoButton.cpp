@@ -21,7 +21,7 @@ void RewardedVideoButton::OnCreate() {
     Ref<RewardedVideoButton> self(this);
     button->Clicked().Connect([self] {
         if (auto* p = self.Get()) p->Offer();
-    });
+    }).Release();
 }
 
 void RewardedVideoButton::Offer() {

@@ -137,7 +137,7 @@ void MultiTouchCheck::OnStart() {
     for (auto& r : Buttons) {
         Button* b = r.Get();
         if (!b) {
-            connections_.push_back(0);
+            connections_.emplace_back();
             continue;
         }
         Ref<MultiTouchCheck> self(this);
@@ -150,8 +150,6 @@ void MultiTouchCheck::OnStart() {
 }
 
 void MultiTouchCheck::OnDestroy() {
-    for (size_t i = 0; i < Buttons.size() && i < connections_.size(); ++i)
-        if (auto* b = Buttons[i].Get(); b && connections_[i]) b->Clicked().Disconnect(connections_[i]);
     connections_.clear();
     waits_.clear();
 }

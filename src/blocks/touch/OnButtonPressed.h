@@ -117,7 +117,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    std::vector<uint64_t> connections_;
+    std::vector<platform::Connection> connections_;
     std::vector<platform::rx::Disposable> waits_;
 };
 

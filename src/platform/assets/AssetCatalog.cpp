@@ -30,9 +30,7 @@ AssetCatalog::AssetCatalog(Context& context) : context_(context) {
     });
 }
 
-AssetCatalog::~AssetCatalog() {
-    if (FrameLoop* loop = context_.Find<FrameLoop>()) loop->Remove(phaseHandler_);
-}
+AssetCatalog::~AssetCatalog() = default;
 
 AssetCatalog& AssetCatalog::Current() {
     Context& ctx = Context::Current();

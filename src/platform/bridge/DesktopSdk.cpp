@@ -174,8 +174,7 @@ DesktopSdk::DesktopSdk(DesktopSdkOptions options) : options_(std::move(options))
 DesktopSdk::~DesktopSdk() {
     ui_.Close();
     sdk_.Close();
-    if (auto* ctx = Context::CurrentOrNull())
-        if (ctx->Find<FrameLoop>()) FrameLoop::Current().Remove(frameHandler_);
+    frameHandler_.Disconnect();
 }
 
 DesktopSdkConfig DesktopSdk::Config() const {

@@ -239,11 +239,7 @@ struct InputScriptPlayer::Action {
 InputScriptPlayer::InputScriptPlayer(InputScript script, Resolver resolver)
     : script_(std::move(script)), resolver_(std::move(resolver)) {}
 
-InputScriptPlayer::~InputScriptPlayer() {
-    if (handler_)
-        if (Context* c = Context::CurrentOrNull())
-            if (FrameLoop* loop = c->Find<FrameLoop>()) loop->Remove(handler_);
-}
+InputScriptPlayer::~InputScriptPlayer() = default;
 
 Result<void> InputScriptPlayer::Start(SceneObject* parent) {
     auto r = Instantiate(script_.templateKey, parent);
