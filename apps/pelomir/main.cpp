@@ -75,6 +75,12 @@ int main(int argc, char** argv) {
     {
         Context context;
         ContextScope scope(context);
+        // Every way out, the early error returns too, shuts the context down while it is
+        // still installed (its hooks look services up); what is declared below dies first.
+        struct Teardown {
+            Context& context;
+            ~Teardown() { context.Shutdown(); }
+        } teardown{context};
         pelomir::app::RegisterAllTypes(TypeRegistry::Global());
         if (opt.seed) Random::Current().Seed(*opt.seed);
         std::filesystem::path dataDir = opt.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(opt.dataDir);

@@ -3,3 +3,6 @@ pelomir_test(keycode_client
   DEPS pelomir::MyServerClient pelomir::server
   LABELS threaded)
 target_compile_definitions(test_keycode_client PRIVATE PELOMIR_TEST_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
+pelomir_test(keycode_redeem
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GrantedCodesTest.cpp
+  DEPS pelomir::redeem pelomir::save pelomir::storage pelomir::device pelomir::engine)

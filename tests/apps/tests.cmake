@@ -8,3 +8,14 @@ set_tests_properties(game_headless content_check PROPERTIES
 add_test(NAME content_check_reports_problems COMMAND content-check --content ${CMAKE_CURRENT_LIST_DIR}/bad_content)
 set_tests_properties(content_check_reports_problems PROPERTIES
   PASS_REGULAR_EXPRESSION "templates/broken.json: root/components/0/type: unknown component type \"Missing\"")
+# A load error ends the game with the error and exit code 1, whatever failed to load.
+foreach(case IN ITEMS "template|--template;templates/no_such" "level|--level;level_999" "script|--script;scripts/no_such"
+                      "script_file|--script;${CMAKE_CURRENT_LIST_DIR}/no_such.json")
+  string(REPLACE "|" ";" parts "${case}")
+  list(POP_FRONT parts name)
+  add_test(NAME game_load_error_${name}
+           COMMAND ${CMAKE_COMMAND} -DEXPECT_EXIT=1 -P ${CMAKE_CURRENT_LIST_DIR}/expect_exit.cmake
+                   $<TARGET_FILE:pelomir> --headless ${parts} --data-dir ${CMAKE_BINARY_DIR}/test-data/load-error)
+  set_tests_properties(game_load_error_${name} PROPERTIES
+    ENVIRONMENT "PELOMIR_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+endforeach()

@@ -1,0 +1,18 @@
+# cmake -DEXPECT_EXIT=N -P expect_exit.cmake PROGRAM ARGS...: runs the program, prints
+# its output and "exit <code>", and fails unless the code is N.
+set(cmd)
+set(after_script FALSE)
+math(EXPR last "${CMAKE_ARGC}-1")
+foreach(i RANGE 1 ${last})
+  set(arg "${CMAKE_ARGV${i}}")
+  if(after_script)
+    list(APPEND cmd "${arg}")
+  elseif(arg STREQUAL CMAKE_SCRIPT_MODE_FILE OR arg MATCHES "expect_exit\\.cmake$")
+    set(after_script TRUE)
+  endif()
+endforeach()
+execute_process(COMMAND ${cmd} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}${err}exit ${rc}")
+if(NOT rc STREQUAL "${EXPECT_EXIT}")
+  message(FATAL_ERROR "expected exit ${EXPECT_EXIT}, got ${rc}")
+endif()
