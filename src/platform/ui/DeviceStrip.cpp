@@ -25,16 +25,22 @@ void DeviceStrip::OnStart() {
 }
 
 void DeviceStrip::Update() {
-    Sensors& sensors = Input::Current().GetSensors();
+    Input& input = Input::Current();
+    Sensors& sensors = input.GetSensors();
     SceneObject* panel = Panel.Get();
     if (!panel) return;
-    if (!sensors.InUse()) {
+    bool sensorsUsed = sensors.InUse(), twoFingers = input.TwoFingersInUse();
+    if (!sensorsUsed && !twoFingers) {
         if (panel->ActiveSelf()) panel->SetActive(false);
         return;
     }
     if (!panel->ActiveSelf()) panel->SetActive(true);
-    Sensors::View v = sensors.Snapshot();
-    std::string line = Describe(v.roll, v.pitch, v.faceDown, v.shaking, v.brightness.value_or(0), v.brightness.has_value());
+    std::string line;
+    if (sensorsUsed) {
+        Sensors::View v = sensors.Snapshot();
+        line = Describe(v.roll, v.pitch, v.faceDown, v.shaking, v.brightness.value_or(0), v.brightness.has_value());
+    }
+    if (twoFingers) line += (line.empty() ? "" : "\n") + std::string(TWO_FINGER_LINE);
     if (line != shown_) {
         shown_ = line;
         if (Text* t = Label.Get()) t->SetText(line);

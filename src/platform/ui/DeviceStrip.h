@@ -1,7 +1,8 @@
 #pragma once
 // The desktop's stand-in for holding a phone: once a level reads a sensor, a strip at
 // the bottom of the window shows the simulated tilt, face-down, shake and brightness,
-// with the keys that change them.
+// with the keys that change them; a level that wants two fingers at once gets the
+// line saying how to make the second one.
 #include <string>
 
 #include "platform/core/Component.h"
@@ -18,6 +19,7 @@ public:
 
     // The strip's line for a sensor state (exposed for tests).
     static std::string Describe(float roll, float pitch, bool faceDown, bool shaking, float brightness, bool hasBrightness);
+    static constexpr const char* TWO_FINGER_LINE = "两根手指：按住 Ctrl 再按鼠标，第二根手指落在与按下点对称的位置";
 
 protected:
     void OnStart() override;

@@ -27,6 +27,23 @@ TEST_F(DeviceStripTest, HiddenUntilALevelReadsASensorThenFollowsIt) {
     EXPECT_NE(text.find("屏幕朝下"), std::string::npos) << text;
 }
 
+TEST_F(DeviceStripTest, ShowsHowToMakeTwoFingersWhileALevelWantsThem) {
+    auto r = Instantiate("templates/common/device_strip");
+    ASSERT_TRUE(r.ok()) << r.error();
+    SceneObject* panel = (*r)->Find("Panel");
+    world.Step(2);
+    ASSERT_FALSE(panel->ActiveSelf());
+
+    In().AddTwoFingerReader(1);
+    world.Step();
+    EXPECT_TRUE(panel->ActiveSelf());
+    EXPECT_EQ(panel->Find("Label")->GetComponent<Text>()->GetText(), DeviceStrip::TWO_FINGER_LINE);
+
+    In().AddTwoFingerReader(-1);  // the level is gone
+    world.Step();
+    EXPECT_FALSE(panel->ActiveSelf());
+}
+
 TEST(DeviceStripLine, DescribesEachState) {
     struct Case {
         float roll, pitch;
