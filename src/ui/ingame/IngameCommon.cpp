@@ -34,6 +34,12 @@ void SetNativeSize(Image& image) {
     if (auto* rt = image.Owner().GetComponent<RectTransform>()) rt->SizeDelta = SpriteNativeSize(image.Sprite);
 }
 
+void ShowPicture(Image& image, const std::string& sprite) {
+    image.Sprite = sprite;
+    image.Owner().SetActive(!sprite.empty());
+    SetNativeSize(image);
+}
+
 void SetActive(const Ref<SceneObject>& o, bool active) {
     if (SceneObject* live = o.Get()) live->SetActive(active);
 }
