@@ -1,6 +1,6 @@
 #include "sdk/AndroidSDKUtility/AndroidLayoutParam.h"
 
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "sdk/AndroidSDKUtility/SDK.h"
 
 namespace pelomir::AndroidSDKUtility {

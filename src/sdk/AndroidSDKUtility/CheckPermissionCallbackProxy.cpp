@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "sdk/MainLoopDispatcher.h"
 
 namespace pelomir::AndroidSDKUtility {
