@@ -25,6 +25,11 @@ TEST_F(DeviceStripTest, HiddenUntilALevelReadsASensorThenFollowsIt) {
     const std::string& text = panel->Find("Label")->GetComponent<Text>()->GetText();
     EXPECT_NE(text.find("倾斜 +30° / -10°"), std::string::npos) << text;
     EXPECT_NE(text.find("屏幕朝下"), std::string::npos) << text;
+    EXPECT_NE(text.find("F 翻面"), std::string::npos) << text;
+    EXPECT_EQ(text.find("调亮"), std::string::npos) << "a level that only tilts needs no brightness keys: " << text;
+    (void)s.Brightness();
+    world.Step();
+    EXPECT_NE(panel->Find("Label")->GetComponent<Text>()->GetText().find("B 调暗 · N 调亮"), std::string::npos);
 }
 
 TEST_F(DeviceStripTest, ShowsHowToMakeTwoFingersWhileALevelWantsThem) {
