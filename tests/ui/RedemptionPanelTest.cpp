@@ -8,7 +8,7 @@
 
 #include "../support/LocalKeycodeServer.h"
 #include "MyServerClient/ClientController.h"
-#include "MyServerClient/redeem/KeyGenRequsetFormat.h"
+#include "wire/KeyGenRequsetFormat.h"
 #include "PanelFixture.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/ui/InputField.h"

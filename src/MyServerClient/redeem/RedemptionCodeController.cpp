@@ -5,7 +5,7 @@
 #include "game/GameManager.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/TypeRegistry.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/rx/Rx.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
