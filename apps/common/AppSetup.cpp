@@ -3,6 +3,7 @@
 #include "platform/adview/DesktopSdkView.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/audio/Audio.h"
+#include "platform/bridge/DesktopAndroidViews.h"
 #include "platform/bridge/DesktopSdk.h"
 #include "MyServerClient/ClientController.h"
 #include "MyServerClient/Register.h"
@@ -70,7 +71,7 @@ void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
     sdk.configFile = content.PathOf("settings/desktop_sdk");
     sdk.configOverride = dataDir / "desktop_sdk.json";
     sdk.analyticsFile = dataDir / "sdk-agent.jsonl";
-    DesktopSdk::Install(sdk);
+    DesktopAndroidViews::Install(DesktopSdk::Install(sdk));
     DesktopSdkView::Create();
     AudioSystem::Current().Open(!headless);
     // Web pages open in the system's browser only with a window; headless runs record them.
