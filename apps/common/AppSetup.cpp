@@ -7,6 +7,7 @@
 #include "MyServerClient/ClientController.h"
 #include "MyServerClient/Register.h"
 #include "platform/device/Log.h"
+#include "platform/device/WebPage.h"
 #include "platform/core/Template.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/animation/Animator.h"
@@ -18,6 +19,7 @@
 #include "engine/EngineTypes.h"
 #include "save/SaveHandler.h"
 #include "engine/OutcomeTypes.h"
+#include "game/GameSetting.h"
 #include "sdk/MainLoopDispatcher.h"
 #include "sdk/SdkTypes.h"
 #include "platform/physics/PhysicsWorld2D.h"
@@ -46,6 +48,7 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     RegisterExampleTypes(registry);
     RegisterOutcomeTypes(registry);
     RegisterBlockTypes(registry);
+    RegisterGameTypes(registry);
     RegisterIngameUiTypes(registry);
 }
 
@@ -66,6 +69,8 @@ void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
     DesktopSdk::Install(sdk);
     DesktopSdkView::Create();
     AudioSystem::Current().Open(!headless);
+    // Web pages open in the system's browser only with a window; headless runs record them.
+    WebPage::Current().SetMode(headless ? WebPage::Mode::Record : WebPage::Mode::System);
     // A paused application is silent, as on a phone.
     Input::Current().PauseChanged().Connect([](bool paused) { AudioSystem::Current().SetPaused(paused); });
     // The key-code client: its dispatcher now, its connection with the first request.

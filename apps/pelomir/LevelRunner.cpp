@@ -7,7 +7,7 @@
 #include "audio/SoundManager.h"
 #include "blocks/LevelPlay.h"
 #include "engine/InGameEventsHandler.h"
-#include "engine/LevelCaption.h"
+#include "game/GameSetting.h"
 #include "engine/TweenGlue.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
@@ -65,7 +65,7 @@ Button& PillButton(SceneObject& parent, const char* name, const char* label, Vec
 
 struct LevelRunner::Impl {
     std::string key;
-    std::shared_ptr<LevelCaption> caption;
+    std::shared_ptr<LevelInfo> caption;
     std::string templateKey;
     Ref<SceneObject> level, frame, mark, hint, banner;
     rx::Disposable results;
@@ -87,7 +87,7 @@ struct LevelRunner::Impl {
         SceneObject& bar = Ui("Bar", &canvasObj, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 120});
         Panel(bar, WHITE, 0, true);
         SceneObject& title = Ui("Title", &bar, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-320, 0});
-        titleText = &Label(title, caption ? caption->Title : key, 44, INK, true);
+        titleText = &Label(title, caption ? caption->InGameDescription.Text() : key, 44, INK, true);
         Button& h = PillButton(bar, "Hint", "提示", {90, 0}, TEAL);
         Button& r = PillButton(bar, "Reset", "重来", {0, 0}, ORANGE);
         auto* rrt = r.Owner().GetComponent<RectTransform>();
@@ -102,7 +102,7 @@ struct LevelRunner::Impl {
         SceneObject& bubble = Ui("HintBubble", &canvasObj, {0, 1}, {1, 1}, {0.5f, 1}, {0, -136}, {-96, 88});
         Panel(bubble, WHITE, 28, true).RaycastTarget = false;
         SceneObject& ht = Ui("Text", &bubble, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-32, 0});
-        hintText = &Label(ht, caption ? caption->Hint : "", 32, INK, false);
+        hintText = &Label(ht, caption ? caption->TipMessage.Text() : std::string(), 32, INK, false);
         bubble.SetActive(false);
         hint = &bubble;
 
@@ -191,10 +191,10 @@ struct LevelRunner::Impl {
     void SetKey(const std::string& k) {
         key = k;
         caption.reset();
-        if (auto cap = LoadSettingsAsset<LevelCaption>("levels/" + key)) caption = *cap;
-        templateKey = caption && !caption->Template.empty() ? caption->Template.key : "templates/levels/" + key;
-        if (auto* t = titleText.Get()) t->SetText(caption ? caption->Title : key);
-        if (auto* t = hintText.Get()) t->SetText(caption ? caption->Hint : "");
+        if (auto cap = LoadSettingsAsset<LevelInfo>("levels/" + key)) caption = *cap;
+        templateKey = caption && !caption->GameAssetsRefernces.empty() ? caption->GameAssetsRefernces.front().key : "templates/levels/" + key;
+        if (auto* t = titleText.Get()) t->SetText(caption ? caption->InGameDescription.Text() : key);
+        if (auto* t = hintText.Get()) t->SetText(caption ? caption->TipMessage.Text() : std::string());
         if (auto* o = hint.Get()) o->SetActive(false);
     }
 
@@ -229,8 +229,8 @@ LevelRunner::~LevelRunner() = default;
 Result<std::unique_ptr<LevelRunner>> LevelRunner::Open(const std::string& key, bool solve) {
     auto impl = std::make_unique<Impl>();
     impl->key = key;
-    if (auto cap = LoadSettingsAsset<LevelCaption>("levels/" + key)) impl->caption = *cap;
-    impl->templateKey = impl->caption && !impl->caption->Template.empty() ? impl->caption->Template.key : "templates/levels/" + key;
+    if (auto cap = LoadSettingsAsset<LevelInfo>("levels/" + key)) impl->caption = *cap;
+    impl->templateKey = impl->caption && !impl->caption->GameAssetsRefernces.empty() ? impl->caption->GameAssetsRefernces.front().key : "templates/levels/" + key;
     if (!solve) {
         if (auto r = impl->Build(); !r) return r.failure();
         return std::unique_ptr<LevelRunner>(new LevelRunner(std::move(impl)));

@@ -5,6 +5,7 @@
 #include "blocks/click/SortCheck.h"
 #include "blocks/motion/DistanceCheck.h"
 #include "blocks/motion/DoLocalMoveAction.h"
+#include "blocks/motion/GlideActions.h"
 #include "blocks/motion/SetTransformAction.h"
 #include "blocks/touch/FingerPlayAnimatorAction.h"
 #include "blocks/touch/OnButtonPressed.h"
@@ -14,6 +15,7 @@
 #include "platform/animation/ClipPlayer.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/input/Gestures.h"
+#include "platform/tween/TweenAnimation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -186,6 +188,18 @@ void RegisterMotionBlockTypes(TypeRegistry& reg) {
                                              {Field("t", &RelativeMoveAniControl::t), Field("isUpDown", &RelativeMoveAniControl::isUpDown),
                                               Field("moveDis", &RelativeMoveAniControl::moveDis),
                                               Field("time_", &RelativeMoveAniControl::time_)});
+    reg.AddEnum<PlayGlideAnimationAction::Type>("PlayGlideAnimationAction.Type",
+                                                {{"Forward", PlayGlideAnimationAction::Type::Forward},
+                                                 {"Backword", PlayGlideAnimationAction::Type::Backword},
+                                                 {"Reset", PlayGlideAnimationAction::Type::Reset},
+                                                 {"Restart", PlayGlideAnimationAction::Type::Restart},
+                                                 {"Kill", PlayGlideAnimationAction::Type::Kill}});
+    reg.AddComponent<PlayGlideAnimationAction>("PlayGlideAnimationAction",
+                                               {Delay<PlayGlideAnimationAction>(), Field("Go", &PlayGlideAnimationAction::Go),
+                                                Field("PlayType", &PlayGlideAnimationAction::PlayType)});
+    reg.AddComponent<PauseGlideAction>("PauseGlideAction",
+                                       {Delay<PauseGlideAction>(), Field("animation", &PauseGlideAction::animation)});
+    reg.AddComponent<GlideIsPlayingCheck>("GlideIsPlayingCheck", {Field("glide", &GlideIsPlayingCheck::glide)});
     reg.AddComponent<PlayVelkAnimationAction>("PlayVelkAnimationAction",
                                               {Delay<PlayVelkAnimationAction>(), Field("bPlayOnce", &PlayVelkAnimationAction::bPlayOnce),
                                                Field("anim", &PlayVelkAnimationAction::anim)});
@@ -239,6 +253,8 @@ void RegisterBlockTypes(TypeRegistry& reg) {
     RegisterClickBlockTypes(reg);
     RegisterTouchBlockTypes(reg);
     RegisterMotionBlockTypes(reg);
+    RegisterSensorBlockTypes(reg);
+    RegisterMiscBlockTypes(reg);
     RegisterBlockContentChecks(reg);
 }
 

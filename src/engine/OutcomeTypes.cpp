@@ -2,7 +2,6 @@
 
 #include "engine/ActivationAction.h"
 #include "engine/EditorEvent.h"
-#include "engine/LevelCaption.h"
 #include "engine/LevelFinishAction.h"
 #include "engine/TweenGlue.h"
 #include "platform/core/TypeRegistry.h"
@@ -18,8 +17,6 @@ void RegisterOutcomeTypes(TypeRegistry& reg) {
     reg.AddComponent<LevelFinishAtClickAction>(
         "LevelFinishAtClickAction",
         {NodeCompleteAction::StartDelayField<LevelFinishAtClickAction>(), Field("IsClear", &LevelFinishAtClickAction::IsClear)});
-    reg.AddAsset<LevelCaption>("LevelCaption", {Field("Title", &LevelCaption::Title), Field("Hint", &LevelCaption::Hint),
-                                                Field("Template", &LevelCaption::Template)});
     reg.AddComponent<LevelCleardCheck>("LevelCleardCheck", {Field("bReverse", &LevelCleardCheck::bReverse)});
     reg.AddComponent<ResetSetup>("ResetSetup", {});
 

@@ -24,6 +24,7 @@ Quat Sensors::Attitude() const {
 }
 
 Vec3 Sensors::ComputeAcceleration() const {
+    if (raw_) return *raw_;
     // Gravity of the rest pose seen from the turned device.
     float r = (roll_ + (faceDown_ ? 180.0f : 0.0f)) * DEG2RAD, p = pitch_ * DEG2RAD;
     Vec3 g{std::sin(r) * std::cos(p), -std::sin(p), -std::cos(r) * std::cos(p)};

@@ -70,6 +70,9 @@ public:
     void SetBrightness(float value01);
     void SetBrightnessSetting(int value0to255);
     void SetBrightnessAvailable(bool available) { brightnessAvailable_ = available; }
+    // A raw reading in place of the simulated pose (tests: noisy or out-of-range values
+    // a real device gives); empty goes back to the simulation.
+    void SetRawAcceleration(std::optional<Vec3> reading) { raw_ = reading; }
     // Back to lying face up, level, no shake (brightness kept).
     void Reset();
 
@@ -101,6 +104,7 @@ private:
     Vec3 rate_;
     int brightness_ = 128;
     bool brightnessAvailable_ = true;
+    std::optional<Vec3> raw_;
     mutable bool used_ = false;
 };
 

@@ -1,0 +1,43 @@
+#pragma once
+// A background thread for the game's slow, self-contained jobs (reading and parsing
+// files, reading the clock). Tasks run one after the other, in the order posted; a
+// task hands its result to the main thread with MainThread::Post. The worker starts on
+// first use and is joined at the Context's teardown (tasks not yet started are dropped).
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace pelomir::platform {
+
+class Context;
+
+class Worker {
+public:
+    explicit Worker(Context& context);
+    ~Worker();
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    // The context's worker; created on the main thread (first call).
+    static Worker& Current();
+
+    // Thread-safe. Dropped after Stop().
+    void Post(std::function<void()> task);
+    // Drops queued tasks, waits for the running one, joins the thread (idempotent).
+    void Stop();
+    // Blocks until every task posted so far has run (tests, benchmarks).
+    void WaitIdle();
+
+private:
+    void Run();
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<std::function<void()>> tasks_;
+    bool stopping_ = false;
+    bool busy_ = false;
+    std::thread thread_;
+};
+
+}  // namespace pelomir::platform
