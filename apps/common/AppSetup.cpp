@@ -27,7 +27,9 @@
 #include "platform/ui/UiTypes.h"
 #include "examples/GalleryParts.h"
 #include "platform/tween/TweenAnimation.h"
+#include "ui/GameUiTypes.h"
 #include "ui/ingame/IngameUiTypes.h"
+#include "park/RegisterPark.h"
 
 namespace pelomir::app {
 
@@ -45,11 +47,13 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     RegisterMyServerClientTypes(registry);
     RegisterEngineTypes(registry);
     platform::RegisterUiTypes(registry);  // with the drawing types
+    RegisterGameUiTypes(registry);
     RegisterExampleTypes(registry);
     RegisterOutcomeTypes(registry);
     RegisterBlockTypes(registry);
     RegisterGameTypes(registry);
     RegisterIngameUiTypes(registry);
+    RegisterParkTypes(registry);
 }
 
 void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {

@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "sdk/RewardedVideo.h"
+#include "ui/ShowNoticeMessage.h"
 
 namespace pelomir {
 
@@ -35,8 +36,8 @@ void RewardedVideoButton::Offer() {
                                      p->granted_.Emit();
                                  },
                                  [self](const std::string& notice) {
-                                     LogInfo("sdk", "notice: {}", notice);
                                      if (auto* p = self.Get()) p->lastNotice_ = notice;
+                                     ShowNotice(notice);
                                  },
                                  noticeWhenOff});
 }

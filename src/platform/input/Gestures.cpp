@@ -124,11 +124,15 @@ void GestureComponent::OnEnable() {
         wired_ = true;
     }
     Input& in = Input::Current();
+    if (TwoFingers()) in.AddTwoFingerReader(1);
     connection_ = in.Updated().Connect([this, &in] { tracker_.Update(in.Touches(), Time::Current().UnscaledTime()); });
 }
 
 void GestureComponent::OnDisable() {
-    if (Input* in = Context::Current().Find<Input>()) in->Updated().Disconnect(connection_);
+    if (Input* in = Context::Current().Find<Input>()) {
+        in->Updated().Disconnect(connection_);
+        if (TwoFingers()) in->AddTwoFingerReader(-1);
+    }
     // Start fresh when enabled again; a half-seen gesture must not complete later.
     tracker_ = GestureTracker(settings);
     wired_ = false;

@@ -82,6 +82,8 @@ public:
     Result<void> Start(SceneObject* parent = nullptr);
     // Plays against an object already in the scene (its root for paths).
     void StartWith(SceneObject& root);
+    // The level was built again: paths now resolve under `root`; the clock goes on.
+    void Rebind(SceneObject& root) { root_ = &root; }
 
     // The game's outcome, as its result notices arrive.
     void NoteClear() { cleared_ = true; }

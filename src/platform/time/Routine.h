@@ -7,7 +7,7 @@
 //   co_await WaitUntil([&] { return done; });
 //   co_await OtherRoutine();         // runs it to completion first
 // Every wait, even of 0 seconds, resumes on a later frame.
-#include <coroutine>
+#include "platform/compat/Coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <functional>
