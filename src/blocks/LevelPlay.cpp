@@ -7,7 +7,7 @@
 #include "engine/StateHash.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"

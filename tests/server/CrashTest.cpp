@@ -16,7 +16,7 @@
 #include <set>
 #include <thread>
 
-#include "MyServerClient/redeem/KeyGenRequsetFormat.h"
+#include "wire/KeyGenRequsetFormat.h"
 #include "support/LocalKeycodeServer.h"
 #include "support/RawKeycodeClient.h"
 

@@ -5,7 +5,7 @@
 #include "assets/AssetsHandler.h"
 #include "game/MainSceneController.h"
 #include "platform/core/Context.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 
 namespace pelomir {
 using namespace platform;

@@ -73,7 +73,7 @@ void DesktopSdkView::Build() {
                                 ShapeKind::RoundedRect);
     nativeText_ = &Label(native, "", 30, kInk);
     nativeButton_ = &native.AddComponent<Button>();
-    nativeButton_->Clicked().Connect([this] { PressNative(); });
+    nativeButton_->Clicked().Connect([this] { PressNative(); }).Release();
     native.SetActive(false);
     native_ = &native;
 
@@ -86,9 +86,9 @@ void DesktopSdkView::Build() {
     countBox.AddComponent<RectTransform>().SetRect({0, 0.4f}, {1, 0.55f}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     countdown_ = &Label(countBox, "", 36, Color::White());
     close_ = &MakeButton(overlay, "Close", "关闭", {140, 220}, kAccent);
-    close_->Clicked().Connect([this] { PressClose(); });
+    close_->Clicked().Connect([this] { PressClose(); }).Release();
     skip_ = &MakeButton(overlay, "Skip", "跳过", {-140, 220}, kGrey);
-    skip_->Clicked().Connect([this] { PressSkip(); });
+    skip_->Clicked().Connect([this] { PressSkip(); }).Release();
     overlay.SetActive(false);
     overlay_ = &overlay;
 }

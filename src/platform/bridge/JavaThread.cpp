@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/threading/DispatchQueue.h"
 #endif

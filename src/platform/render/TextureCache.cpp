@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/core/Template.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 
 namespace pelomir::platform {
 

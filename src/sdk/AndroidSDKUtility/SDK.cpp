@@ -1,7 +1,7 @@
 #include "sdk/AndroidSDKUtility/SDK.h"
 
 #include "platform/core/Context.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 
 namespace pelomir::AndroidSDKUtility {
 

@@ -15,13 +15,10 @@ using namespace platform;
 void OnClick(Button* button, Component& owner, std::function<void()> fn) {
     if (!button) return;
     Ref<Component> self(&owner);
-    auto id = button->Clicked().Connect([self, fn = std::move(fn)] {
+    auto connection = std::make_shared<Connection>(button->Clicked().Connect([self, fn = std::move(fn)] {
         if (self.Get()) fn();
-    });
-    Ref<Button> b(button);
-    owner.OnDestroyed([b, id] {
-        if (Button* live = b.Get()) live->Clicked().Disconnect(id);
-    });
+    }));
+    owner.OnDestroyed([connection] { connection->Disconnect(); });
 }
 
 bool ClickWindow::Take() {
