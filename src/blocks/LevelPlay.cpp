@@ -49,6 +49,7 @@ Result<ReplayOutcome> ReplayLevelScript(std::string_view scriptKey) {
     InputScriptPlayer player(std::move(*script), ObjectScreenCentre);
     rx::Disposable watch = WatchLevelResults(player);
     if (auto r = player.Start(); !r) return r.failure();
+    LevelRebuild::LayOutCanvases();  // as the first drawn frame does in the game
     // A level that rebuilds itself: the same template again, and the script follows it.
     rx::Disposable rebuild = LevelRebuild::InstallStandalone([&player, templateKey] {
         if (SceneObject* old = player.Root()) old->Destroy();
