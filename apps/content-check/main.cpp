@@ -14,7 +14,7 @@
 #include "platform/core/Context.h"
 #include "platform/core/Template.h"
 #include "platform/core/TypeRegistry.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 
 using namespace pelomir::platform;
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include "engine/StateHash.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
@@ -49,7 +49,9 @@ Result<ReplayOutcome> ReplayLevelScript(std::string_view scriptKey) {
     InputScriptPlayer player(std::move(*script), ObjectScreenCentre);
     rx::Disposable watch = WatchLevelResults(player);
     if (auto r = player.Start(); !r) return r.failure();
-    LevelRebuild::LayOutCanvases();  // as the first drawn frame does in the game
+    // Nothing draws here, and the game's first drawn frame is what lays the rectangles
+    // out: without it, tweens and colliders would start at their parents' centres.
+    LevelRebuild::LayOutCanvases();
     // A level that rebuilds itself: the same template again, and the script follows it.
     rx::Disposable rebuild = LevelRebuild::InstallStandalone([&player, templateKey] {
         if (SceneObject* old = player.Root()) old->Destroy();

@@ -3,7 +3,7 @@
 #include "blocks/misc/LevelRebuild.h"
 #include "engine/LevelFinishAction.h"
 #include "game/GameManager.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/device/WebPage.h"
 #include "platform/rx/MessageBroker.h"
 #include "platform/rx/Sources.h"

@@ -6,7 +6,7 @@
 #include "engine/InGameEventsHandler.h"
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/rx/Sources.h"
@@ -147,7 +147,7 @@ void MultiTouchCheck::OnStart() {
     for (auto& r : Buttons) {
         Button* b = r.Get();
         if (!b) {
-            connections_.push_back(0);
+            connections_.emplace_back();
             continue;
         }
         Ref<MultiTouchCheck> self(this);
@@ -163,8 +163,6 @@ void MultiTouchCheck::OnEnable() { CountTwoFingers(Buttons.size() >= 2, true, co
 void MultiTouchCheck::OnDisable() { CountTwoFingers(true, false, countedAsTwoFingers_); }
 
 void MultiTouchCheck::OnDestroy() {
-    for (size_t i = 0; i < Buttons.size() && i < connections_.size(); ++i)
-        if (auto* b = Buttons[i].Get(); b && connections_[i]) b->Clicked().Disconnect(connections_[i]);
     connections_.clear();
     waits_.clear();
 }

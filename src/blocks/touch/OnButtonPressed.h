@@ -120,7 +120,7 @@ protected:
 
 private:
     bool countedAsTwoFingers_ = false;
-    std::vector<uint64_t> connections_;
+    std::vector<platform::Connection> connections_;
     std::vector<platform::rx::Disposable> waits_;
 };
 

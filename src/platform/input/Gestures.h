@@ -100,7 +100,7 @@ protected:
 
 private:
     GestureTracker tracker_;
-    uint64_t connection_ = 0;
+    Connection connection_;
     bool wired_ = false;
 };
 

@@ -114,7 +114,7 @@ private:
     void FingerEvent(const SDL_Event& e);
 
     Context& context_;
-    uint64_t phaseHandler_ = 0;
+    Connection phaseHandler_;
     std::vector<Touch> touches_;
     std::deque<RawEvent> pending_;
     std::function<Vec2(Vec2)> screenToCanvas_;

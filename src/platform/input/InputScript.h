@@ -15,6 +15,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Result.h"
+#include "platform/core/ReentrantList.h"
 
 namespace pelomir::platform {
 
@@ -110,7 +111,7 @@ private:
     Resolver resolver_;
     Ref<SceneObject> root_;
     bool started_ = false;
-    uint64_t handler_ = 0;
+    Connection handler_;
     double elapsed_ = 0;
     bool firstFrame_ = true;
     size_t next_ = 0;

@@ -15,13 +15,10 @@ using namespace platform;
 void OnClick(Button* button, Component& owner, std::function<void()> fn) {
     if (!button) return;
     Ref<Component> self(&owner);
-    auto id = button->Clicked().Connect([self, fn = std::move(fn)] {
+    auto connection = std::make_shared<Connection>(button->Clicked().Connect([self, fn = std::move(fn)] {
         if (self.Get()) fn();
-    });
-    Ref<Button> b(button);
-    owner.OnDestroyed([b, id] {
-        if (Button* live = b.Get()) live->Clicked().Disconnect(id);
-    });
+    }));
+    owner.OnDestroyed([connection] { connection->Disconnect(); });
 }
 
 bool ClickWindow::Take() {
@@ -35,6 +32,12 @@ void SetNativeSize(Image& image) {
     if (image.Sprite.empty()) return;
     // Point-anchored images: the size delta is the size.
     if (auto* rt = image.Owner().GetComponent<RectTransform>()) rt->SizeDelta = SpriteNativeSize(image.Sprite);
+}
+
+void ShowPicture(Image& image, const std::string& sprite) {
+    image.Sprite = sprite;
+    image.Owner().SetActive(!sprite.empty());
+    SetNativeSize(image);
 }
 
 void SetActive(const Ref<SceneObject>& o, bool active) {

@@ -33,6 +33,9 @@ private:
 
 // Gives the image its sprite's natural size.
 void SetNativeSize(platform::Image& image);
+// Shows a picture at its natural size; without one (no art yet) the image is hidden
+// rather than drawn as a blank block.
+void ShowPicture(platform::Image& image, const std::string& sprite);
 
 // Switches an object on or off when the reference is set.
 void SetActive(const platform::Ref<platform::SceneObject>& o, bool active);
