@@ -3,10 +3,11 @@
 #include "platform/adview/DesktopSdkView.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/audio/Audio.h"
+#include "platform/bridge/DesktopAndroidViews.h"
 #include "platform/bridge/DesktopSdk.h"
 #include "MyServerClient/ClientController.h"
 #include "MyServerClient/Register.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/device/WebPage.h"
 #include "platform/core/Template.h"
 #include "platform/core/TypeRegistry.h"
@@ -73,13 +74,13 @@ void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
     sdk.configFile = content.PathOf("settings/desktop_sdk");
     sdk.configOverride = dataDir / "desktop_sdk.json";
     sdk.analyticsFile = dataDir / "sdk-agent.jsonl";
-    DesktopSdk::Install(sdk);
+    DesktopAndroidViews::Install(DesktopSdk::Install(sdk));
     DesktopSdkView::Create();
     AudioSystem::Current().Open(!headless);
     // Web pages open in the system's browser only with a window; headless runs record them.
     WebPage::Current().SetMode(headless ? WebPage::Mode::Record : WebPage::Mode::System);
     // A paused application is silent, as on a phone.
-    Input::Current().PauseChanged().Connect([](bool paused) { AudioSystem::Current().SetPaused(paused); });
+    Input::Current().PauseChanged().Connect([](bool paused) { AudioSystem::Current().SetPaused(paused); }).Release();
     // The key-code client: its dispatcher now, its connection with the first request.
     auto server = ServerSettings::Load(content.PathOf("settings/server"), dataDir / "settings" / "server.json");
     if (server)

@@ -11,7 +11,7 @@
 #include "engine/TweenGlue.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/input/InputScript.h"
 #include "platform/rx/Sources.h"
 #include "platform/ui/Button.h"
@@ -71,7 +71,7 @@ struct LevelRunner::Impl {
     rx::Disposable results;
     std::unique_ptr<InputScriptPlayer> player;
     rx::Disposable playerResults;
-    uint64_t resetConn = 0, hintConn = 0;
+    Connection resetConn, hintConn;
     Ref<Button> resetButton, hintButton;
 
     Result<void> Build() {
@@ -214,13 +214,7 @@ struct LevelRunner::Impl {
 
     Ref<Text> titleText, hintText;
     Ref<Button> nextButton;
-    uint64_t nextConn = 0;
-
-    ~Impl() {
-        if (auto* b = resetButton.Get()) b->Clicked().Disconnect(resetConn);
-        if (auto* b = hintButton.Get()) b->Clicked().Disconnect(hintConn);
-        if (auto* b = nextButton.Get()) b->Clicked().Disconnect(nextConn);
-    }
+    Connection nextConn;
 };
 
 LevelRunner::LevelRunner(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

@@ -9,6 +9,7 @@
 #include "blocks/motion/SetTransformAction.h"
 #include "blocks/touch/FingerPlayAnimatorAction.h"
 #include "blocks/touch/OnButtonPressed.h"
+#include "blocks/touch/TouchFeedback.h"
 #include "blocks/touch/TriggerEnterSetup.h"
 #include "blocks/touch/UIDragTrigger.h"
 #include "platform/animation/Animator.h"
@@ -123,6 +124,9 @@ void RegisterTouchBlockTypes(TypeRegistry& reg) {
     reg.AddComponent<MultiTouchCheck>("MultiTouchCheck", {Field("Buttons", &MultiTouchCheck::Buttons),
                                                           Field("Success", &MultiTouchCheck::Success),
                                                           Field("Failed", &MultiTouchCheck::Failed)});
+    reg.AddComponent<TouchFeedback>("TouchFeedback", {Field("Squeeze", &TouchFeedback::Squeeze),
+                                                      Field("Seconds", &TouchFeedback::Seconds),
+                                                      Field("Sound", &TouchFeedback::Sound)});
     reg.AddComponent<TouchCountCheck>("TouchCountCheck", {Field("touchCount", &TouchCountCheck::touchCount)});
     reg.AddComponent<NoTouchCheck>("NoTouchCheck", {});
     reg.AddComponent<ClickPositionToRect>("ClickPositionToRect", {});

@@ -16,7 +16,7 @@
 #include "platform/core/Context.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/rx/Rx.h"
 #include "platform/threading/DispatchQueue.h"
 #include "platform/threading/Worker.h"
@@ -61,7 +61,8 @@ struct State {
     bool started = false;
     AssetHandle<GameSetting> settingHandle;
     std::vector<rx::Disposable> subs;
-    uint64_t readyHandler = 0, sceneConn = 0;
+    uint64_t readyHandler = 0;
+    Connection sceneConn;
 };
 State& S() { return Context::Current().Service<State>(); }
 

@@ -7,7 +7,7 @@
 #include "park/ParkMessages.h"
 #include "park/ParkRules.h"
 #include "platform/core/Context.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/rx/MessageBroker.h"
 #include "platform/rx/Subjects.h"
 #include "save/SaveValue.h"

@@ -3,7 +3,7 @@
 #include <fmt/core.h>
 
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "sdk/RewardedVideo.h"
@@ -22,7 +22,7 @@ void RewardedVideoButton::OnCreate() {
     Ref<RewardedVideoButton> self(this);
     button->Clicked().Connect([self] {
         if (auto* p = self.Get()) p->Offer();
-    });
+    }).Release();
 }
 
 void RewardedVideoButton::Offer() {

@@ -2,7 +2,7 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/TypeRegistry.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/rx/Rx.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"

@@ -78,7 +78,7 @@ void PanelAnimationController::OnCreate() {
             p->Close([panel] {
                 if (SceneObject* o = panel.Get()) o->SetActive(false);
             });
-        });
+        }).Release();
     }
 
     for (size_t i = 0; i < buttonAnimations.size(); ++i) {
@@ -89,7 +89,7 @@ void PanelAnimationController::OnCreate() {
         b->PressScale = 1;
         PanelPartWatcher::On(b->Owner()).pressed.Connect([self, i](bool down) {
             if (auto* p = self.Get(); p && i < p->buttonAnimations.size()) p->Pressed(p->buttonAnimations[i], down);
-        });
+        }).Release();
     }
 
     for (size_t i = 0; i < canvasGroupAnimations.size(); ++i) {
@@ -97,7 +97,7 @@ void PanelAnimationController::OnCreate() {
         if (!g) continue;
         PanelPartWatcher::On(g->Owner()).enabled.Connect([self, i] {
             if (auto* p = self.Get(); p && i < p->canvasGroupAnimations.size()) p->OpenFade(p->canvasGroupAnimations[i]);
-        });
+        }).Release();
         if (g->Owner().ActiveInHierarchy()) OpenFade(canvasGroupAnimations[i]);
     }
 
@@ -110,7 +110,7 @@ void PanelAnimationController::OnCreate() {
         PanelPartWatcher::On(*o).enabled.Connect([self, i] {
             if (auto* p = self.Get(); p && i < p->transformMovementAnimation.size())
                 p->OpenSlide(p->transformMovementAnimation[i]);
-        });
+        }).Release();
         if (o->ActiveInHierarchy()) OpenSlide(transformMovementAnimation[i]);
     }
 
@@ -121,7 +121,7 @@ void PanelAnimationController::OnCreate() {
         PanelPartWatcher::On(*o).enabled.Connect([self, i] {
             if (auto* p = self.Get(); p && i < p->transformScaleAnimation.size())
                 p->OpenScale(p->transformScaleAnimation[i]);
-        });
+        }).Release();
         if (o->ActiveInHierarchy()) OpenScale(transformScaleAnimation[i]);
     }
 

@@ -6,17 +6,22 @@
 #include <set>
 
 #include "blocks/misc/LevelFlowActions.h"
+#include "blocks/misc/LevelRebuild.h"
 #include "blocks/misc/TextBlocks.h"
 #include "blocks/misc/TimerBlocks.h"
 #include "blocks/misc/VisibilityBlocks.h"
 #include "blocks/motion/GlideActions.h"
+#include "engine/LevelFinishAction.h"
 #include "engine/NodeFixture.h"
 #include "language/GameLanguageManager.h"
 #include "language/MultiLanguageText.h"
+#include "platform/bridge/JavaBridge.h"
 #include "platform/device/WebPage.h"
+#include "platform/rx/MessageBroker.h"
 #include "platform/tween/TweenAnimation.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "ui/ingame/ShowEvaluatePanelMsg.h"
 
 namespace pelomir::testing {
 namespace {
@@ -295,6 +300,68 @@ TEST(Glide, PauseStopsTheTweenWhereItIs) {
     world.StepSeconds(1);
     EXPECT_EQ(box.GetTransform().LocalPosition().x, x);
     EXPECT_FALSE(anim.IsPlaying());
+}
+
+TEST(LevelFlow, ARebuildMakesTheLevelAfreshUntilItIsSolved) {
+    TestWorld world;
+    int built = 0;
+    Ref<SceneObject> level;
+    auto build = [&] {
+        if (SceneObject* old = level.Get()) old->Destroy();
+        auto& root = world.Create("Level");
+        root.SetActive(false);
+        root.AddComponent<LevelFinishAction>().IsClear = true;
+        root.AddComponent<ForceResetLevelAction>();
+        root.SetActive(true);
+        level = &root;
+        ++built;
+    };
+    EXPECT_FALSE(LevelRebuild::Run());  // nothing installed: logged, nothing done
+    rx::Disposable standalone = LevelRebuild::InstallStandalone(build);
+    build();
+    Ref<SceneObject> first = level;
+    level->GetComponent<ForceResetLevelAction>()->OnComplete();
+    world.Step();
+    EXPECT_EQ(built, 2);
+    EXPECT_TRUE(first.IsDestroyed());
+    EXPECT_FALSE(LevelFinishAction::bCleared());
+    // Solved: the rebuild does nothing.
+    level->GetComponent<LevelFinishAction>()->OnComplete();
+    ASSERT_TRUE(LevelFinishAction::bCleared());
+    level->GetComponent<ForceResetLevelAction>()->OnComplete();
+    world.Step();
+    EXPECT_EQ(built, 2);
+    standalone.Dispose();
+    EXPECT_FALSE(LevelRebuild::Run());
+}
+
+TEST(LevelFlow, TheRatingPromptAsksOnlyWhenTheRemoteSwitchIsOnAndClosesThroughItsEvent) {
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "switch on" : "switch off");
+        TestWorld world;
+        JavaBridge::Current().RegisterClass(JavaClass("com.vorkan.sdk.tools.SdkTools").Static(
+            "swichState", {JValue::Kind::String}, [on](const JArgs& a) { return JValue::Bool(on && a[0].AsString() == "showMarket"); }));
+        std::vector<std::function<void()>> asked;
+        rx::Disposable sub = rx::MessageBroker::Current().Messages<ShowEvaluatePanelMsg>().Subscribe(
+            [&](const ShowEvaluatePanelMsg& m) { asked.push_back(m.OnClose); });
+        auto& closed = world.Create("Closed");
+        auto& rate = world.Create("Rate").AddComponent<ShowEvaluatePanelAction>();
+        EventCall hide;
+        hide.Target = &closed;
+        hide.Method = "SetActive";
+        rate.OnClose = {hide};
+        rate.OnComplete();
+        EXPECT_TRUE(rate.FinishActing);
+        EXPECT_TRUE(asked.empty());  // a frame later
+        EXPECT_TRUE(closed.ActiveSelf());
+        world.Step(2);
+        ASSERT_EQ(asked.size(), on ? 1u : 0u);
+        EXPECT_EQ(closed.ActiveSelf(), on);
+        if (on) {
+            asked[0]();  // the player closes the panel
+            EXPECT_FALSE(closed.ActiveSelf());
+        }
+    }
 }
 
 TEST(WebPages, OnlyWebAddressesFromContentAreOpenedAndHeadlessRunsRecordThem) {

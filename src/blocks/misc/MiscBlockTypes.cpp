@@ -18,6 +18,11 @@ FieldInfo Delay() {
 }  // namespace
 
 void RegisterMiscBlockTypes(TypeRegistry& reg) {
+    reg.AddComponent<ForceResetLevelAction>("ForceResetLevelAction", {Delay<ForceResetLevelAction>()});
+    reg.AddComponent<HangupSceneSwitchAction>("HangupSceneSwitchAction",
+                                              {Delay<HangupSceneSwitchAction>(), Field("Enter", &HangupSceneSwitchAction::Enter)});
+    reg.AddComponent<ShowEvaluatePanelAction>("ShowEvaluatePanelAction",
+                                              {Delay<ShowEvaluatePanelAction>(), Field("OnClose", &ShowEvaluatePanelAction::OnClose)});
     reg.AddComponent<OpenUrlAction>("OpenUrlAction", {Delay<OpenUrlAction>(), Field("URL", &OpenUrlAction::URL)});
     reg.AddComponent<VelkEventAction>("VelkEventAction", {Delay<VelkEventAction>(), Field("velkEvent", &VelkEventAction::velkEvent)});
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/core/Result.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/rx/Sources.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Text.h"

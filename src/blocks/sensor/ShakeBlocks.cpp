@@ -1,7 +1,7 @@
 #include "blocks/sensor/ShakeBlocks.h"
 
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/input/Sensors.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/rx/Sources.h"

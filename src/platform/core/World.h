@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/ReentrantList.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Signal.h"
 
@@ -76,10 +77,7 @@ public:
     static void CallHook(Component& c, void (Component::*hook)(), const char* name);
 
 private:
-    struct UpdateList {
-        std::vector<Component*> items;
-        size_t holes = 0;
-    };
+    using UpdateList = ReentrantList<Component*>;
     void Activate(SceneObject& o);
     void Deactivate(SceneObject& o);
     void EnableComponent(Component& c);
@@ -89,7 +87,6 @@ private:
     void DestroyComponentNow(Component& c);
     void FinishComponent(Component& c);
     void RunList(UpdateList& list, bool after);
-    void Compact(UpdateList& list, bool after);
     void DoSceneLoad(int index);
 
     Context& context_;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/core/Context.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 
 extern char** environ;
 

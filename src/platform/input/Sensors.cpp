@@ -17,7 +17,7 @@ float Towards(float v, float target, float step) {
 Sensors& Sensors::Current() { return Input::Current().GetSensors(); }
 
 Quat Sensors::Attitude() const {
-    used_ = true;
+    usedMotion_ = true;
     Quat q = Quat::AngleAxis(pitch_, {1, 0, 0}) * Quat::AngleAxis(roll_, {0, 1, 0});
     if (faceDown_) q = q * Quat::AngleAxis(180, {0, 1, 0});
     return q * Quat::AngleAxis(yaw_, {0, 0, 1});
@@ -36,17 +36,17 @@ Vec3 Sensors::ComputeAcceleration() const {
 }
 
 Vec3 Sensors::Acceleration() const {
-    used_ = true;
+    usedMotion_ = true;
     return ComputeAcceleration();
 }
 
 Vec3 Sensors::RotationRate() const {
-    used_ = true;
+    usedMotion_ = true;
     return rate_;
 }
 
 std::optional<int> Sensors::BrightnessSetting() const {
-    used_ = true;
+    usedBrightness_ = true;
     if (!brightnessAvailable_) return std::nullopt;
     return brightness_;
 }

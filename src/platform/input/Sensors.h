@@ -40,8 +40,11 @@ public:
     std::optional<int> BrightnessSetting() const;
 
     // The device strip: whether a level has read a sensor, and the state to draw.
-    bool InUse() const { return used_; }
-    void MarkUsed() const { used_ = true; }
+    bool InUse() const { return usedMotion_ || usedBrightness_; }
+    void MarkUsed() const { usedMotion_ = true; }
+    // Which readings a level took: the strip names only the keys that matter to it.
+    bool UsesMotion() const { return usedMotion_; }
+    bool UsesBrightness() const { return usedBrightness_; }
     struct View {
         Vec3 acceleration;
         float roll, pitch;  // degrees
@@ -105,7 +108,8 @@ private:
     int brightness_ = 128;
     bool brightnessAvailable_ = true;
     std::optional<Vec3> raw_;
-    mutable bool used_ = false;
+    mutable bool usedMotion_ = false;
+    mutable bool usedBrightness_ = false;
 };
 
 }  // namespace pelomir::platform

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <random>
 
-#include "MyServerClient/Wire.h"
-#include "MyServerClient/redeem/KeyGenRequsetFormat.h"
+#include "wire/Wire.h"
+#include "wire/KeyGenRequsetFormat.h"
 
 using namespace pelomir;
 using namespace pelomir::wire;

@@ -1,4 +1,4 @@
-#include "MyServerClient/redeem/KeyGenRequsetFormat.h"
+#include "wire/KeyGenRequsetFormat.h"
 
 #include <limits>
 #include <nlohmann/json.hpp>

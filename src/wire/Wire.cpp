@@ -1,4 +1,4 @@
-#include "MyServerClient/Wire.h"
+#include "wire/Wire.h"
 
 #include <algorithm>
 #include <limits>

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "MyServerClient/Wire.h"
+#include "wire/Wire.h"
 #include "platform/core/Result.h"
 
 namespace pelomir {

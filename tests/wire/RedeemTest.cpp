@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MyServerClient/redeem/KeyGenRequsetFormat.h"
+#include "wire/KeyGenRequsetFormat.h"
 
 using namespace pelomir;
 

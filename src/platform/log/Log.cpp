@@ -1,4 +1,4 @@
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
