@@ -6,7 +6,7 @@
 #include "park/ParkUi.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/rx/MessageBroker.h"
 #include "platform/ui/RectTransform.h"
 #include "sdk/RewardedVideo.h"

@@ -7,7 +7,7 @@
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/rx/MessageBroker.h"
 #include "platform/rx/Sources.h"
 #include "platform/rx/Subjects.h"

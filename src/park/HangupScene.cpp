@@ -14,7 +14,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/rx/MessageBroker.h"
 #include "platform/rx/Sources.h"
 #include "platform/ui/Canvas.h"

@@ -8,7 +8,7 @@
 #include "park/ParkUi.h"
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/device/ScreenCapture.h"
 #include "platform/rx/MessageBroker.h"
 #include "platform/rx/Operators.h"

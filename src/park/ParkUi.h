@@ -18,9 +18,10 @@ namespace pelomir::park {
 inline void OnClick(platform::Button* button, platform::Component& owner, std::function<void()> fn) {
     if (!button) return;
     platform::Ref<platform::Component> alive(&owner);
-    button->Clicked().Connect([alive, fn = std::move(fn)] {
+    auto connection = std::make_shared<platform::Connection>(button->Clicked().Connect([alive, fn = std::move(fn)] {
         if (alive) fn();
-    });
+    }));
+    owner.OnDestroyed([connection] { connection->Disconnect(); });
 }
 inline void OnClick(const platform::Ref<platform::Button>& button, platform::Component& owner, std::function<void()> fn) {
     OnClick(button.Get(), owner, std::move(fn));

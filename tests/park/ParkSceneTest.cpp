@@ -3,6 +3,8 @@
 // drawn. With PELOMIR_PARK_SCREENS set to a folder, the tests also write screenshots.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -245,8 +247,13 @@ TEST(ParkScene, RankingShowsTheLocalFigures) {
     auto text = [&](const char* p) { return RealPark::At(card, p).GetComponent<Text>()->GetText(); };
     EXPECT_EQ(text("IQ"), "IQ:58");
     EXPECT_EQ(text("TitleText"), H::CurTitile());
-    EXPECT_EQ(text("Percent"), "100.000%");
-    EXPECT_EQ(text("Progress"), "12/12");
+    // Beaten share: (IQ / all the catalogue's IQ)^0.7, three decimals.
+    int32_t total = 0;
+    for (const auto& l : GameManager::Setting()->LevelInfos) total += l->IQ;
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.3f%%", std::pow(58.0 / total, 0.7) * 100.0);
+    EXPECT_EQ(text("Percent"), percent);
+    EXPECT_EQ(text("Progress"), "12/" + std::to_string(GameManager::TotalLevelCount()));
     EXPECT_EQ(text("Level"), "Lv.4");
     EXPECT_EQ(text("ToNextValue"), "22 IQ");
     EXPECT_EQ(RealPark::At(card, "Head/Pic").GetComponent<Image>()->Sprite, "art/park/head_3");
