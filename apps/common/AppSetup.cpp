@@ -33,6 +33,7 @@
 #include "events/signin/AttendanceController.h"
 #include "MyServerClient/redeem/RedemptionCodeController.h"
 #include "ui/ingame/IngameUiTypes.h"
+#include "park/HangupManager_New.h"
 #include "park/RegisterPark.h"
 
 namespace pelomir::app {
@@ -66,6 +67,8 @@ void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
     using namespace platform;
     MainLoopDispatcher::CreateAtStartup();
     storage::DataFolder::Set(dataDir);
+    // The game's start-up initialises the park through this link.
+    HangupManager_New::Link();
     // Opened before the first frame; the game's start-up finds it open (it opens once).
     SaveHandler::Initialize();
     Analytics::Install(std::make_shared<JsonLinesAnalytics>(dataDir / "analytics.jsonl"));
