@@ -172,13 +172,13 @@ void CommandHandler::ExecuteCommand(Stream observable, ExecuteType executeType, 
     const int32_t line = QueueLine;
     Stream wrapped = observable.DoOnError([](std::exception_ptr e) { OnError(Describe(e), true); })
                          .DoOnSubscribe([title, line] {
-                             platform::LogWarn(LOG, "{}Start -> QueueLine: {}", title, line);
+                             platform::LogDebug(LOG, "{}Start -> QueueLine: {}", title, line);
                              rx::MessageBroker::Current().Publish(CommandStartMessage{title, line});
                              auto& stack = State().stack;
                              stack.push_back(title);
                              if (stack.size() > COMMAND_STACK_LIMIT) stack.pop_front();
                          })
-                         .DoOnCompleted([title] { platform::LogWarn(LOG, "{}End", title); });
+                         .DoOnCompleted([title] { platform::LogDebug(LOG, "{}End", title); });
 
     if (executeType == ExecuteType::WaitForAllActionDone) {
         s.waits.push_back(PendingWait{std::move(wrapped), title, line, Time::Current().FrameCount()});
