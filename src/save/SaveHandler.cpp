@@ -7,10 +7,12 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "messages/NodeMessages.h"
 #include "platform/core/Context.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/log/Log.h"
+#include "platform/rx/MessageBroker.h"
 #include "platform/rx/Subjects.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/SaveFile.h"
@@ -39,6 +41,8 @@ struct SaveState {
     // Memory differs from what was last handed to the file.
     bool systemChanged = false;
     bool tempChanged = false;
+    // The node engine's completed runs write the pending changes.
+    platform::rx::Disposable runsCompleted;
 };
 
 // Save state is main-thread state, like the rest of the game's logic: workers hand their
@@ -242,6 +246,8 @@ void SaveHandler::Initialize() {
     } catch (const Error& e) {
         LogError("slot list unreadable", e.what());
     }
+    s.runsCompleted = platform::rx::MessageBroker::Current().Messages<NodeRunCompletedMessage>().Subscribe(
+        [](const NodeRunCompletedMessage&) { ApplyChangesToDatabase(); });
     s.onSystemDataLoad.OnNext(platform::rx::unit);
     s.onSystemDataLoad.OnCompleted();
 }
