@@ -3,6 +3,7 @@
 #include "platform/adview/DesktopSdkView.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/audio/Audio.h"
+#include "platform/bridge/DesktopAndroidViews.h"
 #include "platform/bridge/DesktopSdk.h"
 #include "MyServerClient/ClientController.h"
 #include "MyServerClient/Register.h"
@@ -22,13 +23,17 @@
 #include "game/GameSetting.h"
 #include "sdk/MainLoopDispatcher.h"
 #include "sdk/SdkTypes.h"
+#include "sdk/VorkanSdk.h"
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/ui/UiTypes.h"
 #include "examples/GalleryParts.h"
 #include "platform/tween/TweenAnimation.h"
 #include "ui/GameUiTypes.h"
+#include "events/signin/AttendanceController.h"
+#include "MyServerClient/redeem/RedemptionCodeController.h"
 #include "ui/ingame/IngameUiTypes.h"
+#include "park/HangupManager_New.h"
 #include "park/RegisterPark.h"
 
 namespace pelomir::app {
@@ -48,6 +53,8 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     RegisterEngineTypes(registry);
     platform::RegisterUiTypes(registry);  // with the drawing types
     RegisterGameUiTypes(registry);
+    RegisterSigninTypes(registry);
+    RegisterRedemptionPanelTypes(registry);
     RegisterExampleTypes(registry);
     RegisterOutcomeTypes(registry);
     RegisterBlockTypes(registry);
@@ -60,6 +67,8 @@ void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
     using namespace platform;
     MainLoopDispatcher::CreateAtStartup();
     storage::DataFolder::Set(dataDir);
+    // The game's start-up initialises the park through this link.
+    HangupManager_New::Link();
     // Opened before the first frame; the game's start-up finds it open (it opens once).
     SaveHandler::Initialize();
     Analytics::Install(std::make_shared<JsonLinesAnalytics>(dataDir / "analytics.jsonl"));
@@ -70,8 +79,11 @@ void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
     sdk.configFile = content.PathOf("settings/desktop_sdk");
     sdk.configOverride = dataDir / "desktop_sdk.json";
     sdk.analyticsFile = dataDir / "sdk-agent.jsonl";
-    DesktopSdk::Install(sdk);
+    DesktopAndroidViews::Install(DesktopSdk::Install(sdk));
     DesktopSdkView::Create();
+    // Started with the platform, so that every way into the game (a level, a template,
+    // a script) gets its rewards; the game's own start-up then finds it started.
+    VorkanSdk::VorkanSdkController::Init();
     AudioSystem::Current().Open(!headless);
     // Web pages open in the system's browser only with a window; headless runs record them.
     WebPage::Current().SetMode(headless ? WebPage::Mode::Record : WebPage::Mode::System);

@@ -292,11 +292,14 @@ TEST(KeycodeClient, ConnectionThatNeverBecomesReadyFailsTheRequest) {
 }
 
 TEST(KeycodeClient, SilentServerTimesOutOnceAndTheNextRequestReconnectsWithANewKey) {
+    // The peer holds the connection open far longer than the client's time-out and
+    // notes who closed it: only the client's own time-out can end this request.
+    std::atomic<bool> clientClosed{false};
     ScriptedServer peer({
-        [](RawKeycodeClient& p) {
+        [&clientClosed](RawKeycodeClient& p) {
             Greet(p, "1000");
             ReadVerified(p);  // and never answer
-            p.WaitClosed();   // the client gives up and drops the connection
+            clientClosed = p.WaitClosed(20000);
         },
         [](RawKeycodeClient& p) {
             Greet(p, "2000");  // new greeting, new key: ReadVerified checks it
@@ -310,6 +313,7 @@ TEST(KeycodeClient, SilentServerTimesOutOnceAndTheNextRequestReconnectsWithANewK
     ASSERT_TRUE(h.RunUntilAnswered({&silent, &next}));
     h.Settle();
     EXPECT_EQ(silent.order, std::vector<std::string>{"F"});
+    EXPECT_TRUE(clientClosed) << "the request ended, but not by the client's time-out";
     EXPECT_EQ(next.order, std::vector<std::string>{"S"});
     EXPECT_EQ(next.response.RESPONSE_CONTENT, "B2");
     EXPECT_EQ(ClientController::TimeStamp(), "2000");

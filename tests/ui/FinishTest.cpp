@@ -148,6 +148,11 @@ TEST_F(Finish, TheEighthFirstClearOpensTheChestAndItsTapsDecideTheKeys) {
         }
         EXPECT_EQ(GameManager::KeyCount(), c.keys);
         EXPECT_TRUE(notices.empty()) << notices.front();
+        // The countdown is over for good: nothing plays or pays again.
+        world->StepSeconds(3);
+        EXPECT_TRUE(TakeSounds().empty());
+        EXPECT_FALSE(ChestShown());
+        EXPECT_EQ(GameManager::KeyCount(), c.keys);
         ui->Destroy();
         world->Step();
         SaveHandler::SetSystemData<int32_t>(GameManager::KEY_COUNT_TITLE, 0, true);

@@ -4,6 +4,7 @@
 
 #include "IngameFixture.h"
 #include "engine/InGameEventsHandler.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "sdk/SalviEventMgr.h"
 #include "ui/ingame/InGameTipPanelController.h"
@@ -110,6 +111,33 @@ TEST_F(Hints, AVideoThatEndsAfterTheLevelWasLeftShowsNothing) {
     WatchVideo();
     EXPECT_FALSE(SalviEventMgr::HasAdRewardAction());
     EXPECT_EQ(GameManager::KeyCount(), 0);
+}
+
+}  // namespace
+}  // namespace pelomir::testing
+
+namespace pelomir::testing {
+namespace {
+
+struct HintPanel : IngameWorld {};
+
+TEST_F(HintPanel, TheHintSitsBelowTheQuestionAndClosesWithItsButton) {
+    Profile(4, 2);
+    OpenUi();
+    platform::SceneObject& panel = Find("TipPanel");
+    EXPECT_FALSE(panel.ActiveSelf());
+    Click("Bar/Tip");
+    world->Step();
+    ASSERT_TRUE(panel.ActiveSelf());
+    // The level's question lives under the bar, in the top part of the screen: the hint
+    // card stays in the lower half.
+    auto* rt = panel.GetComponent<platform::RectTransform>();
+    rt->Refresh();
+    EXPECT_GT(rt->ScreenBounds().y, 640) << "top edge, screen pixels from the top";
+    Click("TipPanel/Close");
+    world->StepSeconds(0.5);
+    EXPECT_FALSE(panel.ActiveSelf());
+    EXPECT_EQ(GameManager::KeyCount(), 1);
 }
 
 }  // namespace

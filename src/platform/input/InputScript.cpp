@@ -141,6 +141,12 @@ Result<InputScript> InputScript::Parse(const Json& doc, std::string_view source)
                 st.a = *a;
                 st.b = *b;
                 st.duration = *d;
+                if (st.kind == K::Drag && v.contains("wait")) {
+                    auto wait = r.Number(v["wait"], vw + "/wait");
+                    if (!wait) return wait.failure();
+                    if (*wait < 0) return r.Err(vw + "/wait", "must not be negative");
+                    st.wait = *wait;
+                }
                 break;
             }
             case K::Hold: {
@@ -309,18 +315,19 @@ void InputScriptPlayer::StartStep(const ScriptStep& s) {
     Input& in = Input::Current();
     Sensors& sensors = in.GetSensors();
     using K = ScriptStep::Kind;
-    auto stroke = [&](Vec2 from, Vec2 to, float duration, bool holdStill) {
+    auto stroke = [&](Vec2 from, Vec2 to, float duration, bool holdStill, float wait = 0) {
         auto a = std::make_unique<Action>();
         int f = FreeFinger();
         a->fingers = {f};
         in.BeginTouch(f, from);
-        double start = elapsed_;
+        double start = elapsed_ + wait;  // the finger rests where it went down first
         auto arrived = std::make_shared<bool>(false);
         a->frame = [&in, f, from, to, duration, start, holdStill, arrived](double now) {
             if (*arrived) {
                 in.EndTouch(f, to);
                 return true;
             }
+            if (now < start) return false;
             float u = duration > 0 ? static_cast<float>((now - start) / duration) : 1.0f;
             if (u >= 1 - 1e-6f) {
                 u = 1;
@@ -358,7 +365,7 @@ void InputScriptPlayer::StartStep(const ScriptStep& s) {
             if (!a) return Fail(s, a.error());
             auto b = Resolve(s.b);
             if (!b) return Fail(s, b.error());
-            stroke(*a, *b, s.duration, false);
+            stroke(*a, *b, s.duration, false, s.wait);
             break;
         }
         case K::TwoFinger: {

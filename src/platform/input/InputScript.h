@@ -37,6 +37,7 @@ struct ScriptStep {
     std::string where;  // "steps/3", for messages
     ScriptTarget a, b;  // tap/hold: a; drag/swipe: a to b; twoFinger: a is the centre
     float duration = 0;
+    float wait = 0;         // drag: seconds the finger rests where it went down before moving
     float rotate = 0;       // twoFinger: degrees, counter-clockwise on screen
     float pinch = 1;        // twoFinger: final span / first span
     float span = 200;       // twoFinger: px between the fingers at the start

@@ -195,7 +195,6 @@ void InGameLevelFinishUiController::OnChestTap() {
                 }
                 if (n + 1 >= TreasureTapGame::SECONDS) EndTapGame();
             });
-            chestTimer_.AddTo(*this);
             break;
         }
         case ChestState::Playing:
@@ -211,6 +210,7 @@ void InGameLevelFinishUiController::OnChestTap() {
 }
 
 void InGameLevelFinishUiController::EndTapGame() {
+    if (chestState_ != ChestState::Playing) return;
     chestTimer_.Dispose();
     chestState_ = ChestState::Ended;
     if (auto* sound = SoundManager::Instance()) sound->PlaySoundEffect(AudioTypeDefault::Audio_LevelUp);

@@ -86,6 +86,7 @@ private:
     bool counterReset_ = false;
     ChestState chestState_ = ChestState::Closed;
     TreasureTapGame game_;
+    // Members, so they end with the component (AddTo would take them out of reach).
     platform::rx::Disposable chestTimer_, chestWatch_;
     ClickWindow nextWindow_{BUTTON_WINDOW_SECONDS}, tipWindow_{BUTTON_WINDOW_SECONDS};
 };

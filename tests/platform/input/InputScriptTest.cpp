@@ -78,6 +78,7 @@ TEST_F(InputScriptTest, BadScriptsNameTheirPlace) {
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"drag":{"from":"A"}}]})", "steps/0/drag: needs from and to"},
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"drag":{"from":"A","to":[1]}}]})", "steps/0/drag/to"},
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"hold":{"on":"A","duration":-1}}]})", "steps/0/hold/duration"},
+        {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"drag":{"from":"A","to":"B","wait":-0.1}}]})", "steps/0/drag/wait"},
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"tilt":[0,0,0]}]})", "steps/0/tilt: has no direction"},
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"brightness":2}]})", "steps/0/brightness"},
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"key":"home"}]})", "steps/0/key"},
@@ -118,6 +119,20 @@ TEST_F(InputScriptTest, DragMovesAlongAndLiftsAtTheTarget) {
     ASSERT_EQ(ended.size(), 2u);
     EXPECT_EQ(ended[0].finger, 1) << "the tap during the drag used a second finger";
     EXPECT_EQ(ended[1].pos, (Vec2{600, 200}));
+}
+
+TEST_F(InputScriptTest, ADragThatWaitsRestsWhereItWentDownFirst) {
+    auto r = Play(R"([{"at":0,"drag":{"from":"Canvas/Box","to":"Canvas/Target","duration":0.5,"wait":0.25}}])");
+    EXPECT_TRUE(r.passed) << r.message;
+    auto ended = Of(TouchPhase::Ended);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_NEAR(ended[0].t, 0.75 + 1.0 / 60, 1e-6);
+    EXPECT_EQ(ended[0].pos, (Vec2{600, 200}));
+    for (auto& s : seen) {
+        if (s.t < 0.25 - 1e-6) {
+            EXPECT_EQ(s.pos, (Vec2{100, 1000})) << "at " << s.t;
+        }
+    }
 }
 
 TEST_F(InputScriptTest, TwoFingerTurnIsSeenByTheRecogniser) {
