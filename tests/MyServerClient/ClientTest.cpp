@@ -17,6 +17,9 @@
 #include "support/LocalKeycodeServer.h"
 #include "support/RawKeycodeClient.h"
 #include "testing/TestWorld.h"
+#include "MyServerClient/redeem/GrantedCodes.h"
+#include "platform/storage/DataFolder.h"
+#include "save/SaveHandler.h"
 
 using namespace pelomir;
 using pelomir::testing::LocalKeycodeServer;
@@ -195,6 +198,9 @@ TEST(KeycodeClient, RedeemsAMintedCodeEndToEndThenSeesItUsedAndUnknownCodesNotFo
     for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 
     Harness h(server.Port());
+    pelomir::testing::TempDir saves;
+    platform::storage::DataFolder::Set(saves.Path());
+    SaveHandler::Initialize();
     Outcome fresh, again, unknown;
     h.Redeem(typed, fresh);  // typed in lower case: sent in upper case
     h.Redeem(code, again);   // queued in the same frame: sent after the first reply
@@ -210,11 +216,12 @@ TEST(KeycodeClient, RedeemsAMintedCodeEndToEndThenSeesItUsedAndUnknownCodesNotFo
     for (auto& c : cases) {
         ASSERT_EQ(c.o.order, std::vector<std::string>{"S"});
         EXPECT_EQ(c.o.offMainThread, 0);
-        auto rule = ApplyRedemptionReply(c.o.response);
+        auto rule = GrantRedemptionReply(code, c.o.response);
         EXPECT_EQ(rule.keys, c.keys);
         EXPECT_EQ(rule.notice, c.notice);
     }
     EXPECT_EQ(fresh.response.RESPONSE_CONTENT, "B4");
+    EXPECT_EQ(again.response.RESPONSE_CONTENT, "B4");  // this device's second ask: the game grants once
     EXPECT_EQ(server.Counters().accepted.load(), 1u);  // one connection carried all three
     EXPECT_EQ(server.Counters().handshakes.load(), 1u);
     EXPECT_FALSE(ClientController::TimeStamp().empty());
