@@ -35,6 +35,7 @@
 #include "ui/ingame/IngameUiTypes.h"
 #include "park/HangupManager_New.h"
 #include "park/RegisterPark.h"
+#include "ui/selection/LevelSelection.h"
 
 namespace pelomir::app {
 
@@ -60,6 +61,7 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     RegisterBlockTypes(registry);
     RegisterGameTypes(registry);
     RegisterIngameUiTypes(registry);
+    RegisterLevelSelectionTypes(registry);
     RegisterParkTypes(registry);
 }
 
