@@ -15,6 +15,7 @@
 #include "platform/assets/AssetCatalog.h"
 #include "platform/core/Context.h"
 #include "platform/core/Random.h"
+#include "platform/core/Template.h"
 #include "platform/core/World.h"
 #include "platform/device/Log.h"
 #include "platform/rx/Rx.h"
@@ -55,6 +56,7 @@ struct State {
     float lastAdTime = 0, adCounter = 0;
     double enterTime = 0;
 
+    GameManager::StartOptions options;
     GameManager::ParkLink park;
     GameManager::FestivalLink fest;
     bool switching = false;
@@ -338,6 +340,7 @@ void OnReset() {
 
 void ChooseFirstScreen() {
     auto& s = S();
+    if (s.options.firstScreen) return s.options.firstScreen();
     bool firstIn = s.park.FirstIn ? s.park.FirstIn() : true;
     if (firstIn)
         GameManager::EnterLevelSelectScene();
@@ -353,6 +356,23 @@ void InstantiateLoaded() {
         if (auto r = main->InstantiateUiAsset(*t); !r) LogError("game", "{}", r.error());
     for (auto& t : AssetsHandler::LoadedGameAssets())
         if (auto r = main->InstantiateGameAsset(*t); !r) LogError("game", "{}", r.error());
+}
+
+void BuildScene(const std::string& key) {
+    if (key.empty()) return;
+    if (auto r = Instantiate(key); !r) LogError("game", "scene: {}", r.error());
+}
+
+void RegisterScenes() {
+    World& w = World::Current();
+    w.RegisterScene(GameManager::START_SCENE, "Start", [](World&) {
+        auto& o = S().options;
+        BuildScene(o.soundManagerTemplate);
+        BuildScene(o.startTemplate);
+    });
+    w.RegisterScene(GameManager::LOADING_SCENE, "Loading", [](World&) { BuildScene(S().options.loadingTemplate); });
+    w.RegisterScene(GameManager::MAIN_SCENE, "Main", [](World&) { BuildScene(S().options.mainTemplate); });
+    if (w.ActiveSceneIndex() < 0) w.LoadScene(GameManager::START_SCENE);
 }
 
 // Local midnight at the start of the day after `t` (Unix seconds).
@@ -720,6 +740,7 @@ void GameManager::onGameStart() {
     }
     TryGetTime();
 
+    RegisterScenes();
     s.sceneConn = World::Current().ActiveSceneChanged().Connect([](int, int now) {
         if (now == LOADING_SCENE) S().enterLoading.OnNext({});
         if (now == MAIN_SCENE) S().enterMain.OnNext({});
@@ -735,7 +756,7 @@ void GameManager::onGameStart() {
 
     s.readyHandler = MainSceneController::AddOnReady([] { InstantiateLoaded(); });
 
-    auto splash = rx::Timer(SPLASH_SECONDS, rx::TimeKind::Unscaled).Select([](const long&) { return Unit{}; });
+    auto splash = rx::Timer(s.options.splashSeconds, rx::TimeKind::Unscaled).Select([](const long&) { return Unit{}; });
     s.subs.push_back(rx::WhenAll(std::vector<rx::Observable<Unit>>{SaveHandler::OnSystemDataLoad(), OnGameSettingLoad(), splash})
                          .Subscribe([](const Unit&) {
                              auto& st = S();
@@ -748,6 +769,8 @@ void GameManager::onGameStart() {
                              if (!st.park.OnHangupManagerReady) ChooseFirstScreen();
                          }));
 }
+
+void GameManager::SetStartOptions(StartOptions options) { S().options = std::move(options); }
 
 void GameManager::SetParkLink(ParkLink link) { S().park = std::move(link); }
 void GameManager::SetFestivalLink(FestivalLink link) { S().fest = std::move(link); }
