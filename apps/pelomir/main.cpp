@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "pelomir: %s\n", r.error().c_str());
                 return 1;
             }
+            RenderSystem::Current().SetDrawOnDemand(true);
         } else {
             WindowOptions wo;
             wo.preferHardware = !opt.software;

@@ -17,6 +17,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Template.h"
 #include "platform/core/World.h"
+#include "platform/device/DeviceInfo.h"
 #include "platform/device/Log.h"
 #include "platform/rx/Rx.h"
 #include "platform/threading/DispatchQueue.h"
@@ -60,6 +61,7 @@ struct State {
     GameManager::ParkLink park;
     GameManager::FestivalLink fest;
     bool switching = false;
+    bool offering = false;  // a rewarded video asked for, not yet shown
     bool started = false;
     AssetHandle<GameSetting> settingHandle;
     std::vector<rx::Disposable> subs;
@@ -189,11 +191,19 @@ bool SettingReady(const char* what) {
 
 // The rewarded-video sequence for GameManager's own offers (no panel owns them).
 void OfferVideo(GameManager::AdEvent event, std::function<void()> grant) {
+    // One video at a time: a second tap while one is being offered or shown would make
+    // the second show fail and take the first one's reward with it.
+    if (S().offering || SalviEventMgr::HasAdRewardAction()) {
+        LogDebug("game", "a rewarded video is already under way: {} ignored", VorkanAdSdkController::Name(event));
+        return;
+    }
     if (!VorkanSdkController::GetIncentiveAd() || !VorkanAdSdkController::IsIncludeAd()) {
         Notice("暂未开放～");
         return;
     }
+    S().offering = true;
     VorkanAdSdkController::HasRewardAdHandle(event, [event, grant = std::move(grant)]() mutable {
+        S().offering = false;
         if (VorkanAdSdkController::HasRewardAd(event)) {
             SalviEventMgr::InvokeAdRewardEvent(std::move(grant));
             VorkanAdSdkController::ShowRewardAd(event);
@@ -516,8 +526,9 @@ int64_t GameManager::CurrentTimeStamp() {
 void GameManager::TryGetTime() {
     // The UTC clock is read off the main thread; the snapshot is stored on it, beside the
     // real time since start, so the pair is consistent and no field is shared.
-    Worker::Current().Post([] {
-        int64_t utc = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    DeviceInfo* device = &DeviceInfo::Current();  // made here, on the main thread
+    Worker::Current().Post([device] {
+        int64_t utc = device->UtcNowMs() / 1000;
         MainThread::Post([utc] {
             auto& s = S();
             s.timeStamp = utc;
@@ -718,16 +729,18 @@ void GameManager::onGameStart() {
     s.started = true;
     Time::Current().SetTargetFrameRate(60);
 
-    // The settings asset.
-    s.settingHandle = AssetCatalog::Current().LoadAssetAsync<GameSetting>(GAME_SETTING_KEY);
-    s.settingHandle.OnCompleted([] {
-        auto r = S().settingHandle.Get();
-        if (!r) {
-            LogError("game", "Fail to load GameSetting: {}", r.error());
-            return;
-        }
-        SetGameSetting(*r);
-    });
+    // The settings asset (unless one was installed already: tools and tests).
+    if (!s.setting) {
+        s.settingHandle = AssetCatalog::Current().LoadAssetAsync<GameSetting>(GAME_SETTING_KEY);
+        s.settingHandle.OnCompleted([] {
+            auto r = S().settingHandle.Get();
+            if (!r) {
+                LogError("game", "Fail to load GameSetting: {}", r.error());
+                return;
+            }
+            SetGameSetting(*r);
+        });
+    }
 
     SaveHandler::Initialize();
     AssetsHandler::Initialize(OnEnterLoadingScene(), OnEnterMainScene());

@@ -65,7 +65,8 @@ std::string CheckProfileValue(const std::string& key, const Json& v) {
         return "";
     }
     if (key == GM::SIGNUP_DATE_TITLE) {
-        if (!v.is_string()) return "a date-time text";
+        if (v.is_null()) return "";
+        if (!v.is_string()) return "a date-time text or null";
         try {
             (void)v.get<SaveDateTime>();
         } catch (const std::exception&) {
@@ -95,7 +96,11 @@ Result<std::string> ExportProfile() {
         profile[GM::LEVEL_DATA_TITLE] = levels;
         profile[GM::SP_LEVEL_DATA_TITLE] = SaveHandler::GetSystemData<std::vector<bool>>(GM::SP_LEVEL_DATA_TITLE, {});
         profile[GM::KEY_COUNT_TITLE] = SaveHandler::GetSystemData<int32_t>(GM::KEY_COUNT_TITLE, 0);
-        profile[GM::SIGNUP_DATE_TITLE] = SaveHandler::GetSystemData<SaveDateTime>(GM::SIGNUP_DATE_TITLE, SaveDateTime::min());
+        // null: never signed in.
+        if (auto date = SaveHandler::GetSystemJson(GM::SIGNUP_DATE_TITLE))
+            profile[GM::SIGNUP_DATE_TITLE] = Json::parse(*date);
+        else
+            profile[GM::SIGNUP_DATE_TITLE] = nullptr;
         profile[GM::SIGNUP_COUNT_TITLE] = SaveHandler::GetSystemData<int32_t>(GM::SIGNUP_COUNT_TITLE, 0);
         profile[GM::TREASURE_COUNTER_TITLE] = SaveHandler::GetSystemData<int32_t>(GM::TREASURE_COUNTER_TITLE, 0);
         out["profile"] = profile;
@@ -138,7 +143,13 @@ Result<void> ImportProfile(const std::string& jsonText) {
         if (!profile.contains(key)) return Fail(std::string("profile import: profile/") + key + " is missing");
         if (auto why = CheckProfileValue(key, profile[key]); !why.empty())
             return Fail(std::string("profile import: profile/") + key + ": expected " + why);
-        writes.emplace_back(key, profile[key].dump());
+        const Json& v = profile[key];
+        if (v.is_null()) {
+            // Never signed in: a date long past reads the same, and replaces one saved.
+            if (SaveHandler::GetSystemJson(key)) writes.emplace_back(key, Json("1970-01-01T00:00:00.000Z").dump());
+            continue;
+        }
+        writes.emplace_back(key, v.dump());
     }
     for (auto& [k, v] : profile.items())
         if (CheckProfileValue(k, v) == "not a profile value") return Fail("profile import: profile/" + k + ": unknown value");
