@@ -13,7 +13,7 @@
 #include "engine/NodeController.h"
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/time/FrameLoop.h"
 
 namespace {

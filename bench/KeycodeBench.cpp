@@ -22,9 +22,9 @@
 #include <mutex>
 #include <thread>
 
-#include "MyServerClient/Wire.h"
-#include "MyServerClient/redeem/KeyGenRequsetFormat.h"
-#include "platform/device/Log.h"
+#include "wire/Wire.h"
+#include "wire/KeyGenRequsetFormat.h"
+#include "platform/log/Log.h"
 #include "server/CodeStore.h"
 #include "server/KeyCodeServer.h"
 #include "server/RedeemQueue.h"

@@ -7,7 +7,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
 #include "platform/core/TypeRegistry.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/time/FrameLoop.h"
 #include "platform/ui/Canvas.h"

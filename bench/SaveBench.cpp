@@ -9,7 +9,7 @@
 #include <random>
 
 #include "platform/core/Context.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/GenerationFile.h"
 #include "platform/storage/SaveFile.h"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs; quick when they are all present.
-# Usage: scripts/deps.sh [play|test]   (test adds the test and screenshot tools)
+# Usage: scripts/deps.sh [play|test|web]   (test adds the test and screenshot tools;
+#        web adds the browser build and its browser test)
 set -euo pipefail
 mode=${1:-play}
 pkgs=(build-essential cmake ninja-build pkg-config ccache git ca-certificates
@@ -9,6 +10,9 @@ pkgs=(build-essential cmake ninja-build pkg-config ccache git ca-certificates
       libcli11-dev libspdlog-dev fonts-noto-cjk fontconfig openssl)
 if [ "$mode" = test ]; then
   pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev postgresql xvfb xauth imagemagick python3 sox)
+fi
+if [ "$mode" = web ]; then
+  pkgs+=(emscripten nodejs dpkg-dev python3 chromium chromium-driver python3-selenium)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

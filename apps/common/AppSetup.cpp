@@ -3,10 +3,12 @@
 #include "platform/adview/DesktopSdkView.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/audio/Audio.h"
+#include "platform/bridge/DesktopAndroidViews.h"
 #include "platform/bridge/DesktopSdk.h"
 #include "MyServerClient/ClientController.h"
 #include "MyServerClient/Register.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
+#include "platform/device/WebPage.h"
 #include "platform/core/Template.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/animation/Animator.h"
@@ -26,7 +28,9 @@
 #include "platform/ui/UiTypes.h"
 #include "examples/GalleryParts.h"
 #include "platform/tween/TweenAnimation.h"
+#include "ui/GameUiTypes.h"
 #include "ui/ingame/IngameUiTypes.h"
+#include "park/RegisterPark.h"
 
 namespace pelomir::app {
 
@@ -44,11 +48,13 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     RegisterMyServerClientTypes(registry);
     RegisterEngineTypes(registry);
     platform::RegisterUiTypes(registry);  // with the drawing types
+    RegisterGameUiTypes(registry);
     RegisterExampleTypes(registry);
     RegisterOutcomeTypes(registry);
     RegisterBlockTypes(registry);
     RegisterGameTypes(registry);
     RegisterIngameUiTypes(registry);
+    RegisterParkTypes(registry);
 }
 
 void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
@@ -65,11 +71,13 @@ void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
     sdk.configFile = content.PathOf("settings/desktop_sdk");
     sdk.configOverride = dataDir / "desktop_sdk.json";
     sdk.analyticsFile = dataDir / "sdk-agent.jsonl";
-    DesktopSdk::Install(sdk);
+    DesktopAndroidViews::Install(DesktopSdk::Install(sdk));
     DesktopSdkView::Create();
     AudioSystem::Current().Open(!headless);
+    // Web pages open in the system's browser only with a window; headless runs record them.
+    WebPage::Current().SetMode(headless ? WebPage::Mode::Record : WebPage::Mode::System);
     // A paused application is silent, as on a phone.
-    Input::Current().PauseChanged().Connect([](bool paused) { AudioSystem::Current().SetPaused(paused); });
+    Input::Current().PauseChanged().Connect([](bool paused) { AudioSystem::Current().SetPaused(paused); }).Release();
     // The key-code client: its dispatcher now, its connection with the first request.
     auto server = ServerSettings::Load(content.PathOf("settings/server"), dataDir / "settings" / "server.json");
     if (server)

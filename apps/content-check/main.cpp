@@ -10,10 +10,11 @@
 #include <sstream>
 
 #include "AppSetup.h"
+#include "blocks/LevelNotes.h"
 #include "platform/core/Context.h"
 #include "platform/core/Template.h"
 #include "platform/core/TypeRegistry.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 
 using namespace pelomir::platform;
 namespace fs = std::filesystem;
@@ -70,6 +71,26 @@ int main(int argc, char** argv) {
             for (auto& check : *checks)
                 for (auto& problem : check(key, doc)) report(problem);
     }
+    // Warnings, not problems: neighbouring levels (in number order, the catalogue's
+    // order) should not share a mechanic.
+    std::vector<pelomir::LevelMechanic> levels;
+    fs::path levelDir = content.Root() / "levels";
+    if (fs::is_directory(levelDir)) {
+        std::vector<fs::path> notes;
+        for (auto& e : fs::directory_iterator(levelDir)) {
+            std::string n = e.path().filename().string();
+            if (e.is_regular_file() && n.starts_with("level_") && n.ends_with(".notes.md")) notes.push_back(e.path());
+        }
+        std::sort(notes.begin(), notes.end());
+        for (auto& p : notes) {
+            std::ifstream in(p, std::ios::binary);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            std::string n = p.filename().string();
+            levels.push_back({n.substr(0, n.size() - std::string_view(".notes.md").size()), pelomir::ReadMechanicTag(ss.str())});
+        }
+    }
+    for (auto& w : pelomir::NeighbourMechanicWarnings(levels)) std::printf("warning: %s\n", w.c_str());
     std::printf("content-check: %zu files, %d problem%s\n", files.size(), problems, problems == 1 ? "" : "s");
     context.Shutdown();
     return problems ? 1 : 0;

@@ -10,7 +10,7 @@
 #include <iostream>
 #include <thread>
 
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "server/CodeStore.h"
 #include "server/KeyCodeServer.h"
 #include "server/RedeemQueue.h"

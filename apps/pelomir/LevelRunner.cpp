@@ -5,7 +5,7 @@
 #include "game/MainSceneController.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/rx/Sources.h"
 
 namespace pelomir::app {

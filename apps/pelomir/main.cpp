@@ -26,7 +26,7 @@
 #include "platform/core/Template.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/device/DeviceInfo.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/threading/DispatchQueue.h"
 #include "platform/time/FrameLoop.h"
 

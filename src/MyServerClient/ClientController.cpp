@@ -12,14 +12,14 @@
 #include "MyServerClient/ClientDispatcher.h"
 #include "MyServerClient/NetworkController.h"
 #include "MyServerClient/Register.h"
-#include "MyServerClient/redeem/KeyGenRequsetFormat.h"
+#include "wire/KeyGenRequsetFormat.h"
 #include "MyServerClient/SocketReceiver.h"
 #include "MyServerClient/SocketState.h"
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/device/DeviceInfo.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/threading/DispatchQueue.h"
 #include "platform/time/Time.h"
 
@@ -457,7 +457,7 @@ void ClientDispatcher::OnEnable() {
 
 void ClientDispatcher::OnDisable() {
     if (!registered_) return;
-    platform::FrameLoop::Current().Remove(phase_);
+    phase_.Disconnect();
     registered_ = false;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "MyServerClient/ServerSettings.h"
-#include "MyServerClient/Wire.h"
+#include "wire/Wire.h"
 
 namespace pelomir {
 

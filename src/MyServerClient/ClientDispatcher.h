@@ -6,6 +6,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/time/FrameLoop.h"
+#include "platform/core/ReentrantList.h"
 
 namespace pelomir {
 
@@ -23,7 +24,7 @@ protected:
 
 private:
     void DispatchFrame();
-    platform::FrameLoop::Id phase_ = 0;
+    platform::Connection phase_;
     bool registered_ = false;
 };
 

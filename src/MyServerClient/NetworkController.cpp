@@ -7,7 +7,7 @@
 #include <asio/write.hpp>
 
 #include "MyServerClient/SocketState.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 
 namespace pelomir {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "MyServerClient/Wire.h"
+#include "wire/Wire.h"
 
 namespace asio {
 class io_context;

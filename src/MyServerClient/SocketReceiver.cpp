@@ -2,7 +2,7 @@
 
 #include "MyServerClient/NetworkController.h"
 #include "MyServerClient/SocketState.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/threading/DispatchQueue.h"
 
 namespace pelomir {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "MyServerClient/Wire.h"
+#include "wire/Wire.h"
 
 namespace pelomir {
 

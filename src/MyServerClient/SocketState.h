@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "MyServerClient/Wire.h"
+#include "wire/Wire.h"
 
 namespace pelomir::platform {
 class DispatchQueue;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Context.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/rx/Subjects.h"
 #include "platform/time/FrameLoop.h"
 
@@ -34,14 +34,8 @@ struct State {
     size_t index = 0;
     TemplateHandle inFlight;
     bool waiting = false;
-    FrameLoop::Id task = 0;
+    Connection task;
     rx::Disposable onLoading, onMain;
-
-    ~State() {
-        if (task)
-            if (auto* ctx = Context::CurrentOrNull())
-                if (auto* loop = ctx->Find<FrameLoop>()) loop->Remove(task);
-    }
 };
 State& S() { return Context::Current().Service<State>(); }
 

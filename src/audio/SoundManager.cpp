@@ -4,7 +4,7 @@
 
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/input/Input.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
@@ -178,7 +178,7 @@ void ButtonClickSound::OnCreate() {
     if (!button) return;
     button->Clicked().Connect([] {
         if (SoundManager* sm = SoundManager::Instance()) sm->PlayButtonSound();
-    });
+    }).Release();
 }
 
 // --- VibrateController ---

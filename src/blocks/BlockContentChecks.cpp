@@ -10,6 +10,7 @@
 #include "blocks/BlockTypes.h"
 #include "platform/core/Template.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/device/WebPage.h"
 #include "platform/input/InputScript.h"
 
 namespace pelomir {
@@ -71,6 +72,22 @@ const std::map<std::string, std::vector<Required>>& RequiredFields() {
         {"VelocityCheck", {{"transTarget", Need::Ref}}},
         {"ImgFillAmountCheck", {{"TargetSlider", Need::Ref}}},
         {"FrogJumpCheck", {{"transFrog", Need::Ref}, {"transTreeTop", Need::Ref}}},
+        {"PlayGlideAnimationAction", {{"Go", Need::Ref}}},
+        {"PauseGlideAction", {{"animation", Need::Ref}}},
+        {"GlideIsPlayingCheck", {{"glide", Need::Ref}}},
+        {"ShackMobilCheck", {{"NC", Need::Ref}}},
+        {"ShackCheck", {{"Item", Need::Ref}, {"NC", Need::Ref}}},
+        {"ShackSetup", {{"NC", Need::Ref}}},
+        {"ShowNextChildAction", {{"parent", Need::Ref}}},
+        {"ShowRandomChildAction", {{"Parent", Need::Ref}}},
+        {"CloneSceneObject", {{"Go", Need::Ref}, {"Pos", Need::Ref}}},
+        {"ChildActiveCountCheck", {{"target", Need::Ref}}},
+        {"SetImageAlpha", {{"images", Need::NonEmpty}}},
+        {"ChangeTextAction", {{"text", Need::Ref}}},
+        {"SetTextAction", {{"text", Need::Ref}}},
+        {"TextCheck", {{"text", Need::Ref}}},
+        {"CountDown", {{"text", Need::Ref}, {"NC", Need::Ref}}},
+        {"countDownOnEnableSetUp", {{"Nc", Need::Ref}}},
         {"ActivationRecorder", {{"ID", Need::Ref}}},
     };
     return table;
@@ -142,6 +159,9 @@ struct Walker {
                 if (type == "UIDraggingCheck" && !(fields.contains("UiDragTrigger") && IsSetRef(fields["UiDragTrigger"])) &&
                     !(fields.contains("UIDragTriggerLocal_") && IsSetRef(fields["UIDragTriggerLocal_"])))
                     Problem(cp + "/fields", "UIDraggingCheck needs UiDragTrigger or UIDragTriggerLocal_");
+                if (type == "OpenUrlAction" &&
+                    !(fields.contains("URL") && fields["URL"].is_string() && WebPage::IsWebAddress(fields["URL"].get<std::string>())))
+                    Problem(cp + "/fields/URL", "OpenUrlAction opens only http:// or https:// addresses");
                 if (type == "ActivationRecorder" && fields.contains("ID") && fields["ID"].is_object() && fields["ID"].contains("asset")) {
                     std::string id = fields["ID"]["asset"].get<std::string>();
                     auto [at, fresh] = recorderIds.emplace(id, cp);

@@ -5,15 +5,18 @@
 #include "blocks/click/SortCheck.h"
 #include "blocks/motion/DistanceCheck.h"
 #include "blocks/motion/DoLocalMoveAction.h"
+#include "blocks/motion/GlideActions.h"
 #include "blocks/motion/SetTransformAction.h"
 #include "blocks/touch/FingerPlayAnimatorAction.h"
 #include "blocks/touch/OnButtonPressed.h"
+#include "blocks/touch/TouchFeedback.h"
 #include "blocks/touch/TriggerEnterSetup.h"
 #include "blocks/touch/UIDragTrigger.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/ClipPlayer.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/input/Gestures.h"
+#include "platform/tween/TweenAnimation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -121,6 +124,9 @@ void RegisterTouchBlockTypes(TypeRegistry& reg) {
     reg.AddComponent<MultiTouchCheck>("MultiTouchCheck", {Field("Buttons", &MultiTouchCheck::Buttons),
                                                           Field("Success", &MultiTouchCheck::Success),
                                                           Field("Failed", &MultiTouchCheck::Failed)});
+    reg.AddComponent<TouchFeedback>("TouchFeedback", {Field("Squeeze", &TouchFeedback::Squeeze),
+                                                      Field("Seconds", &TouchFeedback::Seconds),
+                                                      Field("Sound", &TouchFeedback::Sound)});
     reg.AddComponent<TouchCountCheck>("TouchCountCheck", {Field("touchCount", &TouchCountCheck::touchCount)});
     reg.AddComponent<NoTouchCheck>("NoTouchCheck", {});
     reg.AddComponent<ClickPositionToRect>("ClickPositionToRect", {});
@@ -186,6 +192,18 @@ void RegisterMotionBlockTypes(TypeRegistry& reg) {
                                              {Field("t", &RelativeMoveAniControl::t), Field("isUpDown", &RelativeMoveAniControl::isUpDown),
                                               Field("moveDis", &RelativeMoveAniControl::moveDis),
                                               Field("time_", &RelativeMoveAniControl::time_)});
+    reg.AddEnum<PlayGlideAnimationAction::Type>("PlayGlideAnimationAction.Type",
+                                                {{"Forward", PlayGlideAnimationAction::Type::Forward},
+                                                 {"Backword", PlayGlideAnimationAction::Type::Backword},
+                                                 {"Reset", PlayGlideAnimationAction::Type::Reset},
+                                                 {"Restart", PlayGlideAnimationAction::Type::Restart},
+                                                 {"Kill", PlayGlideAnimationAction::Type::Kill}});
+    reg.AddComponent<PlayGlideAnimationAction>("PlayGlideAnimationAction",
+                                               {Delay<PlayGlideAnimationAction>(), Field("Go", &PlayGlideAnimationAction::Go),
+                                                Field("PlayType", &PlayGlideAnimationAction::PlayType)});
+    reg.AddComponent<PauseGlideAction>("PauseGlideAction",
+                                       {Delay<PauseGlideAction>(), Field("animation", &PauseGlideAction::animation)});
+    reg.AddComponent<GlideIsPlayingCheck>("GlideIsPlayingCheck", {Field("glide", &GlideIsPlayingCheck::glide)});
     reg.AddComponent<PlayVelkAnimationAction>("PlayVelkAnimationAction",
                                               {Delay<PlayVelkAnimationAction>(), Field("bPlayOnce", &PlayVelkAnimationAction::bPlayOnce),
                                                Field("anim", &PlayVelkAnimationAction::anim)});
@@ -239,6 +257,8 @@ void RegisterBlockTypes(TypeRegistry& reg) {
     RegisterClickBlockTypes(reg);
     RegisterTouchBlockTypes(reg);
     RegisterMotionBlockTypes(reg);
+    RegisterSensorBlockTypes(reg);
+    RegisterMiscBlockTypes(reg);
     RegisterBlockContentChecks(reg);
 }
 

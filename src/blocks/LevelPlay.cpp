@@ -2,10 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "blocks/misc/LevelRebuild.h"
 #include "engine/InGameEventsHandler.h"
 #include "engine/StateHash.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
+#include "platform/log/Log.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
@@ -43,9 +45,18 @@ Result<ReplayOutcome> ReplayLevelScript(std::string_view scriptKey) {
     if (!script) return script.failure();
     ReplayOutcome out;
     if ((*doc)->contains("stateHash") && (**doc)["stateHash"].is_string()) out.expectedHash = (**doc)["stateHash"].get<std::string>();
+    std::string templateKey = script->templateKey;
     InputScriptPlayer player(std::move(*script), ObjectScreenCentre);
     rx::Disposable watch = WatchLevelResults(player);
     if (auto r = player.Start(); !r) return r.failure();
+    // A level that rebuilds itself: the same template again, and the script follows it.
+    rx::Disposable rebuild = LevelRebuild::InstallStandalone([&player, templateKey] {
+        if (SceneObject* old = player.Root()) old->Destroy();
+        if (auto r = Instantiate(templateKey))
+            player.Rebind(**r);
+        else
+            LogError("level", "rebuild: {}", r.error());
+    });
     out.report = player.RunHeadless(10);
     if (SceneObject* root = player.Root()) out.stateHash = StateHashText(*root);
     return out;

@@ -6,7 +6,7 @@
 #include "engine/TweenGlue.h"
 #include "platform/core/Result.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/time/Routine.h"
 #include "platform/ui/CanvasGroup.h"

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "platform/core/Context.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/rx/Combine.h"
 #include "platform/rx/MessageBroker.h"
 #include "platform/rx/Operators.h"
@@ -38,7 +38,7 @@ struct CommandState {
     std::deque<std::string> stack;
     std::map<std::string, CommandHandler::Stream, std::less<>> replacements;
     std::vector<PendingWait> waits;
-    FrameLoop::Id waitPoll = 0;
+    platform::Connection waitPoll;
     uint64_t nextSerial = 0;
     bool shuttingDown = false;
 
@@ -182,7 +182,7 @@ void CommandHandler::ExecuteCommand(Stream observable, ExecuteType executeType, 
 
     if (executeType == ExecuteType::WaitForAllActionDone) {
         s.waits.push_back(PendingWait{std::move(wrapped), title, line, Time::Current().FrameCount()});
-        if (s.waitPoll == 0)
+        if (!s.waitPoll.Connected())
             s.waitPoll = FrameLoop::Current().Add(Phase::Update, [](const platform::Tick&) {
                 if (auto* st = Context::Current().Find<CommandState>()) PollWaits(*st);
             });

@@ -2,7 +2,7 @@
 
 #include "engine/NodeController.h"
 #include "platform/core/TypeRegistry.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 
 namespace pelomir {
 using namespace platform;

@@ -4,7 +4,7 @@
 #include "engine/NodeController.h"
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/input/Input.h"
 #include "platform/rx/Sources.h"
 #include "sdk/VorkanSdk.h"

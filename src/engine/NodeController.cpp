@@ -9,7 +9,7 @@
 #include "engine/NodeRun.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/rx/Operators.h"
 #include "platform/ui/Button.h"
 #include "save/SaveHandler.h"

@@ -6,7 +6,7 @@
 
 #include "platform/core/Result.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/rx/MessageBroker.h"
 
 namespace pelomir::detail {

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "platform/core/Assert.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 
 namespace pelomir {
 

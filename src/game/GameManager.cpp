@@ -18,7 +18,7 @@
 #include "platform/core/Template.h"
 #include "platform/core/World.h"
 #include "platform/device/DeviceInfo.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/rx/Rx.h"
 #include "platform/threading/DispatchQueue.h"
 #include "platform/threading/Worker.h"
@@ -65,7 +65,8 @@ struct State {
     bool started = false;
     AssetHandle<GameSetting> settingHandle;
     std::vector<rx::Disposable> subs;
-    uint64_t readyHandler = 0, sceneConn = 0;
+    uint64_t readyHandler = 0;
+    Connection sceneConn;
 };
 State& S() { return Context::Current().Service<State>(); }
 
@@ -373,15 +374,19 @@ void BuildScene(const std::string& key) {
     if (auto r = Instantiate(key); !r) LogError("game", "scene: {}", r.error());
 }
 
+// Scenes someone registered before start-up (a test's own) are kept.
 void RegisterScenes() {
     World& w = World::Current();
-    w.RegisterScene(GameManager::START_SCENE, "Start", [](World&) {
-        auto& o = S().options;
-        BuildScene(o.soundManagerTemplate);
-        BuildScene(o.startTemplate);
-    });
-    w.RegisterScene(GameManager::LOADING_SCENE, "Loading", [](World&) { BuildScene(S().options.loadingTemplate); });
-    w.RegisterScene(GameManager::MAIN_SCENE, "Main", [](World&) { BuildScene(S().options.mainTemplate); });
+    if (!w.HasScene(GameManager::START_SCENE))
+        w.RegisterScene(GameManager::START_SCENE, "Start", [](World&) {
+            auto& o = S().options;
+            BuildScene(o.soundManagerTemplate);
+            BuildScene(o.startTemplate);
+        });
+    if (!w.HasScene(GameManager::LOADING_SCENE))
+        w.RegisterScene(GameManager::LOADING_SCENE, "Loading", [](World&) { BuildScene(S().options.loadingTemplate); });
+    if (!w.HasScene(GameManager::MAIN_SCENE))
+        w.RegisterScene(GameManager::MAIN_SCENE, "Main", [](World&) { BuildScene(S().options.mainTemplate); });
     if (w.ActiveSceneIndex() < 0) w.LoadScene(GameManager::START_SCENE);
 }
 

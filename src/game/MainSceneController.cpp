@@ -4,7 +4,7 @@
 
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/ui/Canvas.h"
 
 namespace pelomir {

@@ -10,7 +10,7 @@
 #include "game/MainSceneController.h"
 #include "game/PlainUi.h"
 #include "platform/core/Template.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/rx/Rx.h"
 #include "ui/ShowNoticeMessage.h"
 
@@ -51,8 +51,8 @@ void PlainLevelList::Build() {
 
     Button& prev = PillButton(canvas, "Prev", "上一页", {0.5f, 0}, {-220, 140}, {180, 80}, TEAL);
     Button& next = PillButton(canvas, "Next", "下一页", {0.5f, 0}, {220, 140}, {180, 80}, TEAL);
-    prev.Clicked().Connect([this] { ShowPage(page_ - 1); });
-    next.Clicked().Connect([this] { ShowPage(page_ + 1); });
+    clicks_.push_back(prev.Clicked().Connect([this] { ShowPage(page_ - 1); }));
+    clicks_.push_back(next.Clicked().Connect([this] { ShowPage(page_ + 1); }));
     SceneObject& pl = Ui("Page", &canvas, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 140}, {200, 60});
     pageLabel_ = &Label(pl, "", 30, MUTED, false);
     if (PageCount() == 1) {
@@ -69,6 +69,7 @@ void PlainLevelList::ShowPage(int page) {
     if (!grid) return;
     page_ = std::clamp(page, 0, PageCount() - 1);
     for (size_t i = 0; i < grid->ChildCount(); ++i) grid->Child(i).Destroy();
+    cellClicks_.clear();
     auto states = GameManager::CurrentLevelClearState();
     int first = page_ * PER_PAGE;
     int last = std::min(GameManager::TotalLevelCount(), first + PER_PAGE);
@@ -94,7 +95,7 @@ void PlainLevelList::ShowPage(int page) {
         if (special && state != GameManager::CLEARED) mark = "特别关";
         SceneObject& tag = Ui("Tag", &cell, {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {0, 34});
         Label(tag, mark, 22, WHITE, true);
-        button.Clicked().Connect([level] { LevelSelectionEventsHandler::OnLevelSelected().OnNext(level); });
+        cellClicks_.push_back(button.Clicked().Connect([level] { LevelSelectionEventsHandler::OnLevelSelected().OnNext(level); }));
     }
     if (auto* t = pageLabel_.Get()) t->SetText(fmt::format("{} / {}", page_ + 1, PageCount()));
 }
@@ -109,7 +110,7 @@ void PlainLevelFrame::OnCreate() {
     SceneObject& bar = Ui("Bar", &canvas, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 120});
     Panel(bar, WHITE, 0, true);
     Button& back = PillButton(bar, "Back", "返回", {0, 0.5f}, {72, 0}, {108, 72}, TEAL);
-    back.Clicked().Connect([] { InGameEventsHandler::OnReturnButtonClick_Main().OnNext({}); });
+    clicks_.push_back(back.Clicked().Connect([] { InGameEventsHandler::OnReturnButtonClick_Main().OnNext({}); }));
     SceneObject& title = Ui("Title", &bar, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-59, 12}, {-390, 0});
     std::string number = GameManager::CurrentExtraLevel() || GameManager::CurrentFestivalLevel() >= 0
                              ? std::string()
@@ -126,9 +127,9 @@ void PlainLevelFrame::OnCreate() {
         })
         .AddTo(*this);
     Button& hint = PillButton(bar, "Hint", "提示", {1, 0.5f}, {-190, 0}, {108, 72}, TEAL);
-    hint.Clicked().Connect([this] { NextHint(); });
+    clicks_.push_back(hint.Clicked().Connect([this] { NextHint(); }));
     Button& reset = PillButton(bar, "Reset", "重来", {1, 0.5f}, {-72, 0}, {108, 72}, ORANGE);
-    reset.Clicked().Connect([this] { Reset(); });
+    clicks_.push_back(reset.Clicked().Connect([this] { Reset(); }));
 
     SceneObject& bubble = Ui("HintBubble", &canvas, {0, 1}, {1, 1}, {0.5f, 1}, {0, -136}, {-96, 100});
     Panel(bubble, WHITE, 28, true).RaycastTarget = false;
@@ -147,7 +148,7 @@ void PlainLevelFrame::OnCreate() {
     msg.BestFit = true;
     msg.MinSize = 22;
     Button& next = PillButton(banner, "Next", "下一关", {1, 0.5f}, {-120, 0}, {180, 88}, ORANGE);
-    next.Clicked().Connect([] { InGameEventsHandler::OnEnterNextLevel().OnNext({}); });
+    clicks_.push_back(next.Clicked().Connect([] { InGameEventsHandler::OnEnterNextLevel().OnNext({}); }));
     banner.SetActive(false);
     banner_ = &banner;
 

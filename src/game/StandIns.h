@@ -9,6 +9,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Signal.h"
 #include "platform/rx/Disposable.h"
 #include "platform/ui/Text.h"
 
@@ -25,6 +26,7 @@ public:
 private:
     void Build();
     int page_ = 0;
+    std::vector<platform::Connection> clicks_, cellClicks_;
     platform::Ref<platform::SceneObject> grid_;
     platform::Ref<platform::Text> pageLabel_;
 };
@@ -43,6 +45,7 @@ private:
     void ShowBanner();
     void MakeMarks();
     int hintStep_ = 0;
+    std::vector<platform::Connection> clicks_;
     platform::Ref<platform::SceneObject> canvas_, bubble_, banner_, marks_;
     platform::Ref<platform::Text> hintText_, keysText_;
     platform::rx::Disposable rebuild_;

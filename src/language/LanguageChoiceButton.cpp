@@ -1,7 +1,7 @@
 #include "language/LanguageChoiceButton.h"
 
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/ui/Button.h"
 
 namespace pelomir {
@@ -17,7 +17,7 @@ void LanguageChoiceButton::OnCreate() {
     Ref<LanguageChoiceButton> self(this);
     button->Clicked().Connect([self] {
         if (auto* p = self.Get()) GameLanguageManager::SetCurrentLanguage(p->language);
-    });
+    }).Release();
 }
 
 }  // namespace pelomir

@@ -1,7 +1,7 @@
 #include "language/MLT_Appliers.h"
 
 #include "language/GameLanguageManager.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/rx/Rx.h"
 
 namespace pelomir {

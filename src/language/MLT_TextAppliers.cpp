@@ -1,7 +1,7 @@
 #include "language/MLT_TextAppliers.h"
 
 #include "language/GameLanguageManager.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/rx/Rx.h"
 #include "platform/ui/Text.h"
 

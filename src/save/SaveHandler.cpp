@@ -11,7 +11,7 @@
 #include "platform/core/Context.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/device/DeviceInfo.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/rx/Subjects.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/SaveFile.h"

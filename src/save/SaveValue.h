@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/compat/FloatChars.h"
 // How stored values become JSON texts and back, and the definitions of SaveHandler's
 // typed templates. Include this only to store a type of your own (give it to_json /
 // from_json); the common types are already instantiated.
@@ -25,9 +26,7 @@ template <class T>
 std::string ToJson(const T& value) {
     if constexpr (std::is_same_v<T, float>) {
         // Single precision in its own shortest form: 0.1f is written 0.1, not 0.100000001.
-        char buf[32];
-        auto r = std::to_chars(buf, buf + sizeof buf, value);
-        return nlohmann::json(std::strtod(std::string(buf, r.ptr).c_str(), nullptr)).dump();
+        return nlohmann::json(std::strtod(platform::ShortestFloatText(value).c_str(), nullptr)).dump();
     } else {
         return nlohmann::json(value).dump();
     }

@@ -5,7 +5,7 @@
 
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/input/Input.h"
 #include "platform/threading/DispatchQueue.h"
 #include "platform/time/FrameLoop.h"
@@ -88,10 +88,8 @@ void MainLoopDispatcher::Unpublish() {
         q.swap(g_queue);
     }
     if (q) q->Close();  // pending tasks die with the dispatcher
-    if (auto* ctx = Context::CurrentOrNull()) {
-        if (ctx->Find<FrameLoop>()) FrameLoop::Current().Remove(frameHandler_);
-        if (ctx->Find<Input>()) Input::Current().FocusChanged().Disconnect(focusConnection_);
-    }
+    frameHandler_.Disconnect();
+    focusConnection_.Disconnect();
     if (g_instance == this) g_instance = nullptr;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/rx/Rx.h"
+#include "platform/core/ReentrantList.h"
 
 namespace pelomir {
 
@@ -37,8 +38,8 @@ protected:
 
 private:
     void Unpublish();
-    uint64_t frameHandler_ = 0;
-    uint64_t focusConnection_ = 0;
+    platform::Connection frameHandler_;
+    platform::Connection focusConnection_;
     bool published_ = false;
 };
 

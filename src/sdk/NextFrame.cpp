@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/core/Context.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/time/FrameLoop.h"
 
 namespace pelomir {
@@ -18,8 +18,9 @@ struct NextFrameQueue {
         std::function<void()> action;
     };
     std::vector<Entry> entries;
+    Connection frame;
     NextFrameQueue() {
-        FrameLoop::Current().Add(Phase::Update, [this](const Tick& t) { Run(t.frame); }, -500);
+        frame = FrameLoop::Current().Add(Phase::Update, [this](const Tick& t) { Run(t.frame); }, -500);
     }
     void Run(uint64_t frame) {
         std::vector<Entry> due;

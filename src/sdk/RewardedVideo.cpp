@@ -2,6 +2,7 @@
 
 #include "platform/core/Ref.h"
 #include "sdk/SalviEventMgr.h"
+#include "ui/ShowNoticeMessage.h"
 
 namespace pelomir {
 
@@ -11,6 +12,7 @@ using VorkanSdk::VorkanSdkController;
 void RequestRewardedVideo(const platform::Component& owner, RewardedVideoRequest request) {
     auto notice = [&request](const char* text) {
         if (request.notice) request.notice(text);
+        else ShowNotice(text);
     };
     if (!VorkanSdkController::GetIncentiveAd() || !VorkanAdSdkController::IsIncludeAd()) {
         if (request.noticeWhenOff) notice(NOTICE_VIDEO_OFF);
@@ -26,6 +28,8 @@ void RequestRewardedVideo(const platform::Component& owner, RewardedVideoRequest
             VorkanAdSdkController::ShowRewardAd(request.event);
         } else if (request.notice) {
             request.notice(NOTICE_NO_VIDEO);
+        } else {
+            ShowNotice(NOTICE_NO_VIDEO);
         }
     });
 }

@@ -13,7 +13,7 @@ namespace pelomir {
 struct RewardedVideoRequest {
     VorkanSdk::VorkanAdSdkController::AdEvent event;
     std::function<void()> grant;
-    // Shows a notice (the settings panel's ShowNoticeMessage); may be empty.
+    // Shows a notice; empty: the notice panel's ShowNoticeMessage.
     std::function<void(const std::string&)> notice;
     // The hint panel and the finish panel's gift stay silent when videos are off.
     bool noticeWhenOff = true;

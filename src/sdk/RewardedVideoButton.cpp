@@ -3,10 +3,11 @@
 #include <fmt/core.h>
 
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "sdk/RewardedVideo.h"
+#include "ui/ShowNoticeMessage.h"
 
 namespace pelomir {
 
@@ -21,7 +22,7 @@ void RewardedVideoButton::OnCreate() {
     Ref<RewardedVideoButton> self(this);
     button->Clicked().Connect([self] {
         if (auto* p = self.Get()) p->Offer();
-    });
+    }).Release();
 }
 
 void RewardedVideoButton::Offer() {
@@ -35,8 +36,8 @@ void RewardedVideoButton::Offer() {
                                      p->granted_.Emit();
                                  },
                                  [self](const std::string& notice) {
-                                     LogInfo("sdk", "notice: {}", notice);
                                      if (auto* p = self.Get()) p->lastNotice_ = notice;
+                                     ShowNotice(notice);
                                  },
                                  noticeWhenOff});
 }

@@ -2,7 +2,7 @@
 
 #include "platform/core/Context.h"
 #include "platform/core/Ref.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "sdk/VorkanSdk.h"
 
 namespace pelomir {

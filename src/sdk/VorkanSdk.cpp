@@ -3,7 +3,7 @@
 #include "platform/analytics/Analytics.h"
 #include "platform/core/Context.h"
 #include "platform/device/DeviceInfo.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "sdk/AndroidSDKUtility/SDK.h"
 #include "sdk/MainLoopDispatcher.h"

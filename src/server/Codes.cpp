@@ -4,7 +4,7 @@
 
 #include "platform/crypto/Crypto.h"
 
-#include "MyServerClient/redeem/KeyGenRequsetFormat.h"
+#include "wire/KeyGenRequsetFormat.h"
 
 namespace pelomir::server {
 

@@ -19,9 +19,9 @@
 #include <thread>
 #include <unordered_map>
 
-#include "MyServerClient/Wire.h"
-#include "MyServerClient/redeem/KeyGenRequsetFormat.h"
-#include "platform/device/Log.h"
+#include "wire/Wire.h"
+#include "wire/KeyGenRequsetFormat.h"
+#include "platform/log/Log.h"
 #include "server/RedeemQueue.h"
 
 namespace pelomir::server {

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 
 namespace pelomir::server {
 

@@ -8,7 +8,7 @@
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/time/FrameLoop.h"
 #include "platform/time/Time.h"
 

@@ -1,9 +1,11 @@
 #pragma once
 // The notice every part of the game shows the player through the message broker: a
 // short text and an optional action run after the player confirms. The notice panel
-// receives it.
+// (CommonMessagePanelScript) receives it.
 #include <functional>
 #include <string>
+
+#include "platform/rx/MessageBroker.h"
 
 namespace pelomir {
 
@@ -11,5 +13,9 @@ struct ShowNoticeMessage {
     std::string Message;
     std::function<void()> ComfirmAction;  // may be empty
 };
+
+inline void ShowNotice(std::string text, std::function<void()> confirm = {}) {
+    platform::rx::MessageBroker::Current().Publish(ShowNoticeMessage{std::move(text), std::move(confirm)});
+}
 
 }  // namespace pelomir

@@ -10,7 +10,7 @@
 
 #include "MyServerClient/ClientController.h"
 #include "MyServerClient/ClientDispatcher.h"
-#include "MyServerClient/redeem/KeyGenRequsetFormat.h"
+#include "wire/KeyGenRequsetFormat.h"
 #include "platform/device/DeviceInfo.h"
 #include "support/LocalKeycodeServer.h"
 #include "support/RawKeycodeClient.h"

@@ -1,6 +1,3 @@
-pelomir_test(keycode_wire
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/WireTest.cpp ${CMAKE_CURRENT_LIST_DIR}/RedeemTest.cpp
-  DEPS pelomir::wire)
 pelomir_test(keycode_client
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ClientTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SettingsTest.cpp
   DEPS pelomir::MyServerClient pelomir::server

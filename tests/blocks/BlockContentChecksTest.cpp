@@ -40,6 +40,18 @@ TEST(BlockContentChecks, MissingReferencesBadEventCallsAndSharedSaveEntries) {
     EXPECT_EQ(p.size(), 3u);
 }
 
+TEST(BlockContentChecks, WebPagesOnlyForWebAddresses) {
+    TestWorld world;
+    Json doc = Json::parse(R"({"format": "pelomir-template/1", "root": {"name": "L", "components": [
+        {"type": "OpenUrlAction", "fields": {"URL": "https://example.com/rate"}},
+        {"type": "OpenUrlAction", "fields": {"URL": "file:///etc/passwd"}},
+        {"type": "OpenUrlAction"}]}})");
+    auto p = Problems("templates/t", doc);
+    EXPECT_TRUE(Has(p, "root/components/1/fields/URL: OpenUrlAction opens only http:// or https:// addresses"));
+    EXPECT_TRUE(Has(p, "root/components/2/fields/URL"));
+    EXPECT_EQ(p.size(), 2u);
+}
+
 TEST(BlockContentChecks, HoldersWithTheSameIdentifierAreReported) {
     TestWorld world;
     Json a = Json::parse(R"({"format": "pelomir-asset/1", "type": "NCIdHolder", "fields": {"ID": "SameIdSameIdSameId123"}})");

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "blocks/touch/OnButtonPressed.h"
+#include "blocks/touch/TouchFeedback.h"
 #include "blocks/touch/TriggerEnterSetup.h"
 #include "blocks/touch/UIDragTrigger.h"
 #include "engine/InGameEventsHandler.h"
@@ -312,6 +313,56 @@ TEST(Touches, CountAndNoTouch) {
     Input::Current().EndTouch(1);
     world.Step(1);
     EXPECT_FALSE(two.Check());  // the finger that just left is off the glass
+}
+
+// Quick taps squeeze the object and always leave it at its own size; a Button squeezes
+// by itself, so the feedback leaves its scale alone.
+TEST(Press, FeedbackSqueezesAndComesBackAfterQuickTaps) {
+    TestWorld world;
+    SceneObject& card = SceneObject::Create("Card");
+    card.GetTransform().SetLocalScale({2, 2, 1});
+    auto& fb = card.AddComponent<TouchFeedback>();
+    SceneObject& button = SceneObject::Create("Button");
+    button.AddComponent<Button>();
+    auto& bfb = button.AddComponent<TouchFeedback>();
+    world.Step(1);
+    for (int i = 0; i < 3; ++i) {
+        auto e = At(10, 10);
+        fb.PointerDown(e);
+        bfb.PointerDown(e);
+        world.Step(3);
+    }
+    EXPECT_LT(card.GetTransform().LocalScale().x, 2.0f);
+    world.StepSeconds(0.5);
+    EXPECT_FLOAT_EQ(card.GetTransform().LocalScale().x, 2.0f);
+    EXPECT_FLOAT_EQ(card.GetTransform().LocalScale().y, 2.0f);
+    EXPECT_FLOAT_EQ(button.GetTransform().LocalScale().x, 1.0f);
+}
+
+// Parts that need several fingers tell the desktop strip while they are enabled.
+TEST(Touches, SeveralFingerPartsAreCountedWhileEnabled) {
+    TestWorld world;
+    Input& in = Input::Current();
+    auto make = [](const char* name, int fingers) -> SceneObject& {
+        SceneObject& o = SceneObject::Create(name);
+        o.SetActive(false);
+        o.AddComponent<TouchCountCheck>().touchCount = fingers;
+        o.SetActive(true);
+        return o;
+    };
+    SceneObject& one = make("One", 1);
+    world.Step(1);
+    EXPECT_FALSE(in.TwoFingersInUse());
+    SceneObject& two = make("Two", 2);
+    world.Step(1);
+    EXPECT_TRUE(in.TwoFingersInUse());
+    two.SetActive(false);
+    EXPECT_FALSE(in.TwoFingersInUse());
+    two.SetActive(true);
+    two.Destroy();
+    one.Destroy();
+    world.Step(1);
+    EXPECT_FALSE(in.TwoFingersInUse());
 }
 
 }  // namespace

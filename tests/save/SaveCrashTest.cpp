@@ -11,7 +11,7 @@
 #include <random>
 
 #include "platform/core/Context.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "save/SaveFixture.h"
 
 using namespace pelomir;

@@ -13,8 +13,8 @@
 #include <random>
 #include <thread>
 
-#include "MyServerClient/redeem/KeyGenRequsetFormat.h"
-#include "platform/device/Log.h"
+#include "wire/KeyGenRequsetFormat.h"
+#include "platform/log/Log.h"
 #include "support/LocalKeycodeServer.h"
 #include "support/RawKeycodeClient.h"
 

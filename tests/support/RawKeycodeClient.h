@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "MyServerClient/Wire.h"
+#include "wire/Wire.h"
 
 namespace pelomir::testing {
 

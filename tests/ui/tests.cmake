@@ -1,3 +1,7 @@
+pelomir_test(gameui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PanelAnimationTest.cpp ${CMAKE_CURRENT_LIST_DIR}/NoticePanelTest.cpp
+  DEPS pelomir::gameui pelomir::appcommon nlohmann_json::nlohmann_json
+  LABELS threaded)
 pelomir_test(ingame_ui
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ResultMarksTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TreasureTapGameTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ResultMarksTest.cpp ${CMAKE_CURRENT_LIST_DIR}/HintTest.cpp ${CMAKE_CURRENT_LIST_DIR}/BarTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FinishTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TreasureTapGameTest.cpp
   DEPS pelomir::ingame_ui pelomir::appcommon)

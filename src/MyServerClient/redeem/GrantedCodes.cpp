@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/core/Result.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "save/SaveHandler.h"
 
 namespace pelomir {

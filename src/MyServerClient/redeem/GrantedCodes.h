@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "MyServerClient/redeem/KeyGenRequsetFormat.h"
+#include "wire/KeyGenRequsetFormat.h"
 
 namespace pelomir {
 

@@ -5,7 +5,7 @@
 
 #include "platform/core/Context.h"
 #include "platform/core/Result.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/rx/Sources.h"
 #include "platform/ui/Text.h"
 

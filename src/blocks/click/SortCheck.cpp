@@ -4,7 +4,7 @@
 
 #include "engine/TweenGlue.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/ui/Image.h"
 
 namespace pelomir {

@@ -5,7 +5,7 @@
 
 #include "blocks/touch/PointerSpace.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Image.h"
 

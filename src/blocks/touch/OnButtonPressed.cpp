@@ -4,8 +4,9 @@
 
 #include "blocks/touch/PointerSpace.h"
 #include "engine/InGameEventsHandler.h"
+#include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/rx/Sources.h"
@@ -22,6 +23,15 @@ void Run(const Ref<NodeController>& nc) {
     if (auto* n = nc.Get()) n->CheckCompletion();
 }
 Vec3 Screen3(Vec2 p) { return {p.x, p.y, 0}; }
+
+// While a part that needs several fingers is enabled, the desktop says how to make them.
+void CountTwoFingers(bool wants, bool on, bool& counted) {
+    if (on == counted || (on && !wants)) return;
+    Input* in = Context::Current().Find<Input>();
+    if (!in) return;
+    in->AddTwoFingerReader(on ? 1 : -1);
+    counted = on;
+}
 
 // Fingers on the glass now (a touch that ended this frame is already off).
 int FingersDown() {
@@ -137,7 +147,7 @@ void MultiTouchCheck::OnStart() {
     for (auto& r : Buttons) {
         Button* b = r.Get();
         if (!b) {
-            connections_.push_back(0);
+            connections_.emplace_back();
             continue;
         }
         Ref<MultiTouchCheck> self(this);
@@ -149,9 +159,10 @@ void MultiTouchCheck::OnStart() {
     }
 }
 
+void MultiTouchCheck::OnEnable() { CountTwoFingers(Buttons.size() >= 2, true, countedAsTwoFingers_); }
+void MultiTouchCheck::OnDisable() { CountTwoFingers(true, false, countedAsTwoFingers_); }
+
 void MultiTouchCheck::OnDestroy() {
-    for (size_t i = 0; i < Buttons.size() && i < connections_.size(); ++i)
-        if (auto* b = Buttons[i].Get(); b && connections_[i]) b->Clicked().Disconnect(connections_[i]);
     connections_.clear();
     waits_.clear();
 }
@@ -179,6 +190,8 @@ void MultiTouchCheck::OnButtonClicked(Button& button) {
 }
 
 bool TouchCountCheck::Check() { return FingersDown() == touchCount; }
+void TouchCountCheck::OnEnable() { CountTwoFingers(touchCount >= 2, true, countedAsTwoFingers_); }
+void TouchCountCheck::OnDisable() { CountTwoFingers(true, false, countedAsTwoFingers_); }
 bool NoTouchCheck::Check() { return FingersDown() == 0; }
 
 // ---- ClickPositionToRect ----

@@ -114,10 +114,13 @@ public:
 
 protected:
     void OnStart() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
-    std::vector<uint64_t> connections_;
+    bool countedAsTwoFingers_ = false;
+    std::vector<platform::Connection> connections_;
     std::vector<platform::rx::Disposable> waits_;
 };
 
@@ -125,6 +128,13 @@ class TouchCountCheck : public platform::Component, public INodeCompletionCheck 
 public:
     int32_t touchCount = 0;
     bool Check() override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    bool countedAsTwoFingers_ = false;
 };
 
 class NoTouchCheck : public platform::Component, public INodeCompletionCheck {

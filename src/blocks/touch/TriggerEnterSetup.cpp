@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/rx/Sources.h"
 

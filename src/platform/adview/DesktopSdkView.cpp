@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "platform/bridge/DesktopAndroidViews.h"
 #include "platform/bridge/DesktopSdk.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Button.h"
@@ -62,6 +63,11 @@ void DesktopSdkView::OnCreate() { Build(); }
 
 void DesktopSdkView::Build() {
     SceneObject& root = Owner();
+    // Native Android views: below the adverts, above the game.
+    SceneObject& views = SceneObject::Create("AndroidViews", &root);
+    views.AddComponent<RectTransform>().SetRect({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    androidViews_ = &views;
+
     // Banner: a strip along the bottom edge.
     SceneObject& banner = Panel("Banner", root, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 110}, kPlaceholder);
     bannerText_ = &Label(banner, "", 28, kInk);
@@ -73,7 +79,7 @@ void DesktopSdkView::Build() {
                                 ShapeKind::RoundedRect);
     nativeText_ = &Label(native, "", 30, kInk);
     nativeButton_ = &native.AddComponent<Button>();
-    nativeButton_->Clicked().Connect([this] { PressNative(); });
+    nativeButton_->Clicked().Connect([this] { PressNative(); }).Release();
     native.SetActive(false);
     native_ = &native;
 
@@ -86,14 +92,50 @@ void DesktopSdkView::Build() {
     countBox.AddComponent<RectTransform>().SetRect({0, 0.4f}, {1, 0.55f}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     countdown_ = &Label(countBox, "", 36, Color::White());
     close_ = &MakeButton(overlay, "Close", "关闭", {140, 220}, kAccent);
-    close_->Clicked().Connect([this] { PressClose(); });
+    close_->Clicked().Connect([this] { PressClose(); }).Release();
     skip_ = &MakeButton(overlay, "Skip", "跳过", {-140, 220}, kGrey);
-    skip_->Clicked().Connect([this] { PressSkip(); });
+    skip_->Clicked().Connect([this] { PressSkip(); }).Release();
     overlay.SetActive(false);
     overlay_ = &overlay;
 }
 
+void DesktopSdkView::SyncAndroidViews() {
+    SceneObject* root = androidViews_.Get();
+    DesktopAndroidViews* sim = DesktopAndroidViews::Find();
+    if (!root || !sim) return;
+    std::vector<DesktopAndroidViews::View> shown;
+    for (auto& v : sim->Views())
+        if (v.visibility == android::VISIBLE) shown.push_back(v);
+    // One rectangle per shown view, reused frame to frame.
+    std::vector<SceneObject*> kids;
+    for (auto* c : root->Children())
+        if (!c->IsDestroying()) kids.push_back(c);
+    for (size_t i = shown.size(); i < kids.size(); ++i) kids[i]->Destroy();
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const auto& v = shown[i];
+        SceneObject* o = i < kids.size() ? kids[i] : nullptr;
+        if (!o) {
+            o = &Panel("View", *root, {0, 1}, {0, 1}, {0, 1}, {0, 0}, {0, 0}, kPlaceholder, ShapeKind::RoundedRect);
+            o->GetComponent<UIShape>()->Radius = 12;
+            Label(*o, "", 26, kInk);
+        }
+        // Screen pixels, origin top left, as Android lays them out.
+        o->GetComponent<RectTransform>()->SetRect({0, 1}, {0, 1}, {0, 1}, {float(v.x), float(-v.y)},
+                                                  {float(v.width), float(v.height)});
+        if (auto* label = o->GetComponentInChildren<Text>()) label->SetText(fmt::format("原生视图 #{}", v.id));
+    }
+}
+
+size_t DesktopSdkView::AndroidViewsShown() const {
+    const SceneObject* root = androidViews_.Get();
+    size_t n = 0;
+    if (root)
+        for (auto* c : root->Children()) n += !c->IsDestroying();
+    return n;
+}
+
 void DesktopSdkView::Update() {
+    SyncAndroidViews();
     DesktopSdk* sdk = DesktopSdk::Find();
     const AdOverlay* o = sdk ? sdk->Overlay() : nullptr;
     if (SceneObject* ov = overlay_.Get()) {

@@ -27,6 +27,8 @@ public:
     bool BannerShown() const;
     bool NativeShown() const;
     void PressNative();
+    // Native Android views the game placed, drawn as labelled rectangles.
+    size_t AndroidViewsShown() const;
 
 protected:
     void OnCreate() override;
@@ -34,7 +36,8 @@ protected:
 
 private:
     void Build();
-    Ref<SceneObject> overlay_, banner_, native_;
+    void SyncAndroidViews();
+    Ref<SceneObject> overlay_, banner_, native_, androidViews_;
     Ref<Text> title_, countdown_, bannerText_, nativeText_;
     Ref<Button> close_, skip_, nativeButton_;
 };

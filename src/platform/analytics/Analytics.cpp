@@ -5,7 +5,7 @@
 
 #include "platform/core/Context.h"
 #include "platform/device/DeviceInfo.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 
 namespace pelomir::platform {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/animation/AnimationTarget.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 
 namespace pelomir::platform {
 

@@ -4,7 +4,7 @@
 
 #include "platform/animation/ClipPlayer.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/time/Time.h"
 
 namespace pelomir::platform {

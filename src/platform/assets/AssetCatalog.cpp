@@ -4,7 +4,7 @@
 
 #include "platform/core/Context.h"
 #include "platform/core/Template.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/time/FrameLoop.h"
 
 namespace pelomir::platform {
@@ -30,9 +30,7 @@ AssetCatalog::AssetCatalog(Context& context) : context_(context) {
     });
 }
 
-AssetCatalog::~AssetCatalog() {
-    if (FrameLoop* loop = context_.Find<FrameLoop>()) loop->Remove(phaseHandler_);
-}
+AssetCatalog::~AssetCatalog() = default;
 
 AssetCatalog& AssetCatalog::Current() {
     Context& ctx = Context::Current();

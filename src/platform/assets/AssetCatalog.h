@@ -19,6 +19,7 @@
 
 #include "platform/core/Result.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/core/ReentrantList.h"
 
 namespace pelomir::platform {
 
@@ -149,7 +150,7 @@ private:
     void Drop(std::map<EntryKey, Entry>::iterator it);
 
     Context& context_;
-    uint64_t phaseHandler_ = 0;
+    Connection phaseHandler_;
     std::map<std::type_index, Loader> loaders_;
     std::map<EntryKey, Entry> entries_;
 };

@@ -9,7 +9,7 @@
 #include "platform/audio/MixerBackend.h"
 #include "platform/core/Context.h"
 #include "platform/core/Template.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/time/FrameLoop.h"
 
 namespace pelomir::platform {
@@ -122,8 +122,6 @@ AudioSystem::AudioSystem() : backend_(std::make_unique<SilentBackend>()) {
 AudioSystem::~AudioSystem() {
     for (AudioSource* s : sources_) s->attached_ = false;
     clips_.clear();
-    if (auto* ctx = Context::CurrentOrNull())
-        if (ctx->Find<FrameLoop>()) FrameLoop::Current().Remove(frameHandler_);
 }
 
 AudioBackendKind AudioSystem::Open(bool wantDevice) {

@@ -81,7 +81,7 @@ private:
     std::map<std::string, AudioClipPtr, std::less<>> clips_;
     std::vector<AudioSource*> sources_;
     std::vector<PlayRecord> records_;
-    uint64_t frameHandler_ = 0;
+    Connection frameHandler_;
     bool paused_ = false;
 };
 

@@ -7,7 +7,7 @@
 #include "platform/core/Context.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/device/DeviceInfo.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/threading/DispatchQueue.h"
 #include "platform/time/FrameLoop.h"
 
@@ -174,8 +174,7 @@ DesktopSdk::DesktopSdk(DesktopSdkOptions options) : options_(std::move(options))
 DesktopSdk::~DesktopSdk() {
     ui_.Close();
     sdk_.Close();
-    if (auto* ctx = Context::CurrentOrNull())
-        if (ctx->Find<FrameLoop>()) FrameLoop::Current().Remove(frameHandler_);
+    frameHandler_.Disconnect();
 }
 
 DesktopSdkConfig DesktopSdk::Config() const {

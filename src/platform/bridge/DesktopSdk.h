@@ -23,6 +23,7 @@
 #include "platform/bridge/AdOverlay.h"
 #include "platform/bridge/JavaBridge.h"
 #include "platform/bridge/JavaThread.h"
+#include "platform/core/ReentrantList.h"
 
 namespace pelomir::platform {
 
@@ -148,7 +149,7 @@ private:
     std::unique_ptr<AdOverlay> overlay_;
     std::optional<std::string> banner_;
     std::optional<NativePanel> native_;
-    uint64_t frameHandler_ = 0;
+    Connection frameHandler_;
 };
 
 }  // namespace pelomir::platform

@@ -2,9 +2,63 @@
 
 #include <exception>
 
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/threading/DispatchQueue.h"
+#endif
 
 namespace pelomir::platform {
+
+namespace {
+void RunGuarded(const std::string& name, const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        LogError("bridge", "{}: action threw: {}", name, e.what());
+    } catch (...) {
+        LogError("bridge", "{}: action threw", name);
+    }
+}
+}  // namespace
+
+#ifdef __EMSCRIPTEN__
+
+JavaThread::JavaThread(std::string name) : name_(std::move(name)) {}
+
+JavaThread::~JavaThread() { Close(); }
+
+void JavaThread::Post(std::function<void()> action) {
+    if (closed_) return;
+    queue_.push_back(std::move(action));
+    if (scheduled_ || draining_) return;
+    scheduled_ = true;
+    MainThread::Post([this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock()) Drain();
+    });
+}
+
+void JavaThread::Drain() {
+    scheduled_ = false;
+    if (draining_) return;
+    draining_ = true;
+    while (!closed_ && !queue_.empty()) {
+        auto action = std::move(queue_.front());
+        queue_.pop_front();
+        RunGuarded(name_, action);
+    }
+    draining_ = false;
+}
+
+void JavaThread::Flush() {
+    if (!draining_) Drain();
+}
+
+void JavaThread::Close() {
+    closed_ = true;
+    queue_.clear();
+}
+
+#else
 
 JavaThread::JavaThread(std::string name) : name_(std::move(name)) {
     thread_ = std::jthread([this](std::stop_token st) { Run(st); });
@@ -56,14 +110,10 @@ void JavaThread::Run(std::stop_token stop) {
             queue_.pop_front();
             busy_ = true;
         }
-        try {
-            action();
-        } catch (const std::exception& e) {
-            LogError("bridge", "{}: action threw: {}", name_, e.what());
-        } catch (...) {
-            LogError("bridge", "{}: action threw", name_);
-        }
+        RunGuarded(name_, action);
     }
 }
+
+#endif
 
 }  // namespace pelomir::platform

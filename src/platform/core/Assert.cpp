@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "platform/core/Result.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 
 namespace pelomir::platform {
 namespace {

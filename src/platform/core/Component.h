@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ReentrantList.h"
 #include "platform/core/Ref.h"
 
 namespace pelomir::platform {
@@ -71,8 +72,8 @@ private:
     bool wantsUpdate_ = true;
     bool wantsAfterUpdate_ = true;
     bool inStartQueue_ = false;
-    int32_t updateSlot_ = -1;
-    int32_t afterUpdateSlot_ = -1;
+    ListKey updateKey_;
+    ListKey afterUpdateKey_;
     uint32_t lifeEpoch_ = 0;
     std::unique_ptr<std::vector<std::function<void()>>> destroyedCallbacks_;
 };

@@ -9,7 +9,7 @@
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 
 #ifndef PELOMIR_SOURCE_CONTENT_DIR
 #define PELOMIR_SOURCE_CONTENT_DIR "content"

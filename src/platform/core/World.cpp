@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 
 namespace pelomir::platform {
 
@@ -150,28 +151,14 @@ void World::DisableComponent(Component& c) {
     if (!c.enabledActive_) return;
     c.enabledActive_ = false;
     ++c.lifeEpoch_;
-    if (c.updateSlot_ >= 0) {
-        updates_.items[static_cast<size_t>(c.updateSlot_)] = nullptr;
-        c.updateSlot_ = -1;
-        ++updates_.holes;
-    }
-    if (c.afterUpdateSlot_ >= 0) {
-        afterUpdates_.items[static_cast<size_t>(c.afterUpdateSlot_)] = nullptr;
-        c.afterUpdateSlot_ = -1;
-        ++afterUpdates_.holes;
-    }
+    updates_.Remove(std::exchange(c.updateKey_, {}));
+    afterUpdates_.Remove(std::exchange(c.afterUpdateKey_, {}));
     CallHook(c, &Component::OnDisable, "OnDisable");
 }
 
 void World::AddToLists(Component& c) {
-    if (c.wantsUpdate_ && c.updateSlot_ < 0) {
-        c.updateSlot_ = static_cast<int32_t>(updates_.items.size());
-        updates_.items.push_back(&c);
-    }
-    if (c.wantsAfterUpdate_ && c.afterUpdateSlot_ < 0) {
-        c.afterUpdateSlot_ = static_cast<int32_t>(afterUpdates_.items.size());
-        afterUpdates_.items.push_back(&c);
-    }
+    if (c.wantsUpdate_ && !c.updateKey_) c.updateKey_ = updates_.Add(&c);
+    if (c.wantsAfterUpdate_ && !c.afterUpdateKey_) c.afterUpdateKey_ = afterUpdates_.Add(&c);
 }
 
 void World::OnObjectActiveChanged(SceneObject& o, bool active) {
@@ -201,33 +188,13 @@ void World::OnComponentAdded(Component& c) {
 void World::RunList(UpdateList& list, bool after) {
     void (Component::*hook)() = after ? &Component::AfterUpdate : &Component::Update;
     bool Component::*wants = after ? &Component::wantsAfterUpdate_ : &Component::wantsUpdate_;
-    int32_t Component::*slot = after ? &Component::afterUpdateSlot_ : &Component::updateSlot_;
+    ListKey Component::*key = after ? &Component::afterUpdateKey_ : &Component::updateKey_;
     const char* name = after ? "AfterUpdate" : "Update";
-    const size_t n = list.items.size();  // components added during the walk wait for the next frame
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = list.items[i];
-        if (!c) continue;
+    list.Walk([&](Component* c) {
         CallHook(*c, hook, name);
-        if (!(c->*wants) && list.items[i] == c) {
-            list.items[i] = nullptr;
-            c->*slot = -1;
-            ++list.holes;
-        }
-    }
-    if (list.holes > 16 && list.holes * 4 > list.items.size()) Compact(list, after);
-}
-
-void World::Compact(UpdateList& list, bool after) {
-    size_t w = 0;
-    for (size_t r = 0; r < list.items.size(); ++r) {
-        Component* c = list.items[r];
-        if (!c) continue;
-        list.items[w] = c;
-        (after ? c->afterUpdateSlot_ : c->updateSlot_) = static_cast<int32_t>(w);
-        ++w;
-    }
-    list.items.resize(w);
-    list.holes = 0;
+        // Not overridden: dropped after one call.
+        if (!(c->*wants)) list.Remove(std::exchange(c->*key, {}));
+    });
 }
 
 void World::RunUpdate() {
@@ -397,8 +364,8 @@ void World::DestroyAll() {
     startQueue_.clear();
     destroyQueue_.clear();
     componentDestroyQueue_.clear();
-    updates_ = {};
-    afterUpdates_ = {};
+    updates_.Clear();
+    afterUpdates_.Clear();
     tearingDown_ = false;
 }
 

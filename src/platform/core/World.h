@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/ReentrantList.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Signal.h"
 
@@ -57,6 +58,7 @@ public:
     // ActiveSceneChanged(previous, new) is raised.
     void RegisterScene(int buildIndex, std::string name, std::function<void(World&)> build);
     void LoadScene(int buildIndex);
+    bool HasScene(int buildIndex) const { return scenes_.count(buildIndex) != 0; }
     int ActiveSceneIndex() const { return activeScene_; }
     const std::string& ActiveSceneName() const;
     Signal<int, int>& ActiveSceneChanged() { return activeSceneChanged_; }
@@ -76,10 +78,7 @@ public:
     static void CallHook(Component& c, void (Component::*hook)(), const char* name);
 
 private:
-    struct UpdateList {
-        std::vector<Component*> items;
-        size_t holes = 0;
-    };
+    using UpdateList = ReentrantList<Component*>;
     void Activate(SceneObject& o);
     void Deactivate(SceneObject& o);
     void EnableComponent(Component& c);
@@ -89,7 +88,6 @@ private:
     void DestroyComponentNow(Component& c);
     void FinishComponent(Component& c);
     void RunList(UpdateList& list, bool after);
-    void Compact(UpdateList& list, bool after);
     void DoSceneLoad(int index);
 
     Context& context_;

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "platform/core/Context.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 
 namespace pelomir::platform {
 

@@ -124,11 +124,13 @@ void GestureComponent::OnEnable() {
         wired_ = true;
     }
     Input& in = Input::Current();
+    if (TwoFingers()) in.AddTwoFingerReader(1);
     connection_ = in.Updated().Connect([this, &in] { tracker_.Update(in.Touches(), Time::Current().UnscaledTime()); });
 }
 
 void GestureComponent::OnDisable() {
-    if (Input* in = Context::Current().Find<Input>()) in->Updated().Disconnect(connection_);
+    connection_.Disconnect();
+    if (Input* in = Context::Current().Find<Input>(); in && TwoFingers()) in->AddTwoFingerReader(-1);
     // Start fresh when enabled again; a half-seen gesture must not complete later.
     tracker_ = GestureTracker(settings);
     wired_ = false;
@@ -138,41 +140,41 @@ void TapGesture::Wire(GestureTracker& t) {
     t.Tapped().Connect([this](Vec2 p) {
         ++count_;
         OnTap.Emit(p);
-    });
+    }).Release();
 }
 
 void HoldGesture::Wire(GestureTracker& t) {
-    t.HoldBegan().Connect([this](Vec2 p) { OnHoldBegan.Emit(p); });
-    t.HoldEnded().Connect([this](Vec2 p) { OnHoldEnded.Emit(p); });
+    t.HoldBegan().Connect([this](Vec2 p) { OnHoldBegan.Emit(p); }).Release();
+    t.HoldEnded().Connect([this](Vec2 p) { OnHoldEnded.Emit(p); }).Release();
 }
 
 void SwipeGesture::Wire(GestureTracker& t) {
     t.Swiped().Connect([this](const SwipeInfo& s) {
         last_ = s;
         OnSwipe.Emit(s);
-    });
+    }).Release();
 }
 
 void RotateGesture::Wire(GestureTracker& t) {
-    t.TwoFingerBegan().Connect([this](const TwoFingerInfo&) { step_ = 0, total_ = 0; });
+    t.TwoFingerBegan().Connect([this](const TwoFingerInfo&) { step_ = 0, total_ = 0; }).Release();
     t.TwoFingerMoved().Connect([this](const TwoFingerInfo& i) {
         if (i.rotationStep == 0) return;
         step_ = i.rotationStep;
         total_ = i.rotationTotal;
         OnRotate.Emit(i);
-    });
-    t.TwoFingerEnded().Connect([this](const TwoFingerInfo&) { step_ = 0; });
+    }).Release();
+    t.TwoFingerEnded().Connect([this](const TwoFingerInfo&) { step_ = 0; }).Release();
 }
 
 void PinchGesture::Wire(GestureTracker& t) {
-    t.TwoFingerBegan().Connect([this](const TwoFingerInfo&) { step_ = 1, total_ = 1; });
+    t.TwoFingerBegan().Connect([this](const TwoFingerInfo&) { step_ = 1, total_ = 1; }).Release();
     t.TwoFingerMoved().Connect([this](const TwoFingerInfo& i) {
         if (i.scaleStep == 1) return;
         step_ = i.scaleStep;
         total_ = i.scaleTotal;
         OnPinch.Emit(i);
-    });
-    t.TwoFingerEnded().Connect([this](const TwoFingerInfo&) { step_ = 1; });
+    }).Release();
+    t.TwoFingerEnded().Connect([this](const TwoFingerInfo&) { step_ = 1; }).Release();
 }
 
 void RegisterInputTypes(TypeRegistry& reg) {

@@ -96,10 +96,11 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     virtual void Wire(GestureTracker&) {}
+    virtual bool TwoFingers() const { return false; }
 
 private:
     GestureTracker tracker_;
-    uint64_t connection_ = 0;
+    Connection connection_;
     bool wired_ = false;
 };
 
@@ -146,6 +147,7 @@ public:
 
 protected:
     void Wire(GestureTracker& t) override;
+    bool TwoFingers() const override { return true; }
 
 private:
     float step_ = 0, total_ = 0;
@@ -159,6 +161,7 @@ public:
 
 protected:
     void Wire(GestureTracker& t) override;
+    bool TwoFingers() const override { return true; }
 
 private:
     float step_ = 1, total_ = 1;

@@ -16,9 +16,7 @@ Input::Input(Context& context) : context_(context) {
         Phase::Input, [this](const Tick& t) { Advance(t.unscaledDt, Time::Current().UnscaledTime()); }, -100);
 }
 
-Input::~Input() {
-    if (FrameLoop* loop = context_.Find<FrameLoop>()) loop->Remove(phaseHandler_);
-}
+Input::~Input() = default;
 
 Input& Input::Current() {
     Context& ctx = Context::Current();

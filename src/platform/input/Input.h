@@ -86,6 +86,11 @@ public:
 
     Sensors& GetSensors() { return sensors_; }
 
+    // How many live level parts want two fingers at once (the desktop strip then
+    // shows how to make a second finger). Parts add themselves while enabled.
+    void AddTwoFingerReader(int delta) { twoFingerReaders_ += delta; }
+    bool TwoFingersInUse() const { return twoFingerReaders_ > 0; }
+
     // Runs the Phase::Input work for one frame; the FrameLoop calls it.
     void Advance(float unscaledDt, double unscaledNow);
     // Raised at the end of Advance, after the touch list and sensors are up to date
@@ -109,7 +114,7 @@ private:
     void FingerEvent(const SDL_Event& e);
 
     Context& context_;
-    uint64_t phaseHandler_ = 0;
+    Connection phaseHandler_;
     std::vector<Touch> touches_;
     std::deque<RawEvent> pending_;
     std::function<Vec2(Vec2)> screenToCanvas_;
@@ -133,6 +138,7 @@ private:
     Signal<bool> pauseChanged_;
     Signal<> updated_;
     Sensors sensors_;
+    int twoFingerReaders_ = 0;
 };
 
 }  // namespace pelomir::platform

@@ -8,7 +8,7 @@
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/input/Input.h"
 #include "platform/time/FrameLoop.h"
 
@@ -239,11 +239,7 @@ struct InputScriptPlayer::Action {
 InputScriptPlayer::InputScriptPlayer(InputScript script, Resolver resolver)
     : script_(std::move(script)), resolver_(std::move(resolver)) {}
 
-InputScriptPlayer::~InputScriptPlayer() {
-    if (handler_)
-        if (Context* c = Context::CurrentOrNull())
-            if (FrameLoop* loop = c->Find<FrameLoop>()) loop->Remove(handler_);
-}
+InputScriptPlayer::~InputScriptPlayer() = default;
 
 Result<void> InputScriptPlayer::Start(SceneObject* parent) {
     auto r = Instantiate(script_.templateKey, parent);

@@ -15,6 +15,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Result.h"
+#include "platform/core/ReentrantList.h"
 
 namespace pelomir::platform {
 
@@ -79,6 +80,8 @@ public:
     Result<void> Start(SceneObject* parent = nullptr);
     // Plays against an object already in the scene (its root for paths).
     void StartWith(SceneObject& root);
+    // The level was built again: paths now resolve under `root`; the clock goes on.
+    void Rebind(SceneObject& root) { root_ = &root; }
 
     // The game's outcome, as its result notices arrive.
     void NoteClear() { cleared_ = true; }
@@ -107,7 +110,7 @@ private:
     Resolver resolver_;
     Ref<SceneObject> root_;
     bool started_ = false;
-    uint64_t handler_ = 0;
+    Connection handler_;
     double elapsed_ = 0;
     bool firstFrame_ = true;
     size_t next_ = 0;

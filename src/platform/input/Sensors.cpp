@@ -17,13 +17,14 @@ float Towards(float v, float target, float step) {
 Sensors& Sensors::Current() { return Input::Current().GetSensors(); }
 
 Quat Sensors::Attitude() const {
-    used_ = true;
+    usedMotion_ = true;
     Quat q = Quat::AngleAxis(pitch_, {1, 0, 0}) * Quat::AngleAxis(roll_, {0, 1, 0});
     if (faceDown_) q = q * Quat::AngleAxis(180, {0, 1, 0});
     return q * Quat::AngleAxis(yaw_, {0, 0, 1});
 }
 
 Vec3 Sensors::ComputeAcceleration() const {
+    if (raw_) return *raw_;
     // Gravity of the rest pose seen from the turned device.
     float r = (roll_ + (faceDown_ ? 180.0f : 0.0f)) * DEG2RAD, p = pitch_ * DEG2RAD;
     Vec3 g{std::sin(r) * std::cos(p), -std::sin(p), -std::cos(r) * std::cos(p)};
@@ -35,17 +36,17 @@ Vec3 Sensors::ComputeAcceleration() const {
 }
 
 Vec3 Sensors::Acceleration() const {
-    used_ = true;
+    usedMotion_ = true;
     return ComputeAcceleration();
 }
 
 Vec3 Sensors::RotationRate() const {
-    used_ = true;
+    usedMotion_ = true;
     return rate_;
 }
 
 std::optional<int> Sensors::BrightnessSetting() const {
-    used_ = true;
+    usedBrightness_ = true;
     if (!brightnessAvailable_) return std::nullopt;
     return brightness_;
 }

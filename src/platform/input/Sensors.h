@@ -40,8 +40,11 @@ public:
     std::optional<int> BrightnessSetting() const;
 
     // The device strip: whether a level has read a sensor, and the state to draw.
-    bool InUse() const { return used_; }
-    void MarkUsed() const { used_ = true; }
+    bool InUse() const { return usedMotion_ || usedBrightness_; }
+    void MarkUsed() const { usedMotion_ = true; }
+    // Which readings a level took: the strip names only the keys that matter to it.
+    bool UsesMotion() const { return usedMotion_; }
+    bool UsesBrightness() const { return usedBrightness_; }
     struct View {
         Vec3 acceleration;
         float roll, pitch;  // degrees
@@ -70,6 +73,9 @@ public:
     void SetBrightness(float value01);
     void SetBrightnessSetting(int value0to255);
     void SetBrightnessAvailable(bool available) { brightnessAvailable_ = available; }
+    // A raw reading in place of the simulated pose (tests: noisy or out-of-range values
+    // a real device gives); empty goes back to the simulation.
+    void SetRawAcceleration(std::optional<Vec3> reading) { raw_ = reading; }
     // Back to lying face up, level, no shake (brightness kept).
     void Reset();
 
@@ -101,7 +107,9 @@ private:
     Vec3 rate_;
     int brightness_ = 128;
     bool brightnessAvailable_ = true;
-    mutable bool used_ = false;
+    std::optional<Vec3> raw_;
+    mutable bool usedMotion_ = false;
+    mutable bool usedBrightness_ = false;
 };
 
 }  // namespace pelomir::platform

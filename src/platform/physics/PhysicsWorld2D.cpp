@@ -7,7 +7,7 @@
 
 #include "platform/core/Context.h"
 #include "platform/core/World.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Physics2DInternal.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -92,7 +92,7 @@ PhysicsWorld2D::PhysicsWorld2D(Context& context) : context_(context), impl_(std:
 }
 
 PhysicsWorld2D::~PhysicsWorld2D() {
-    if (FrameLoop* loop = context_.Find<FrameLoop>()) loop->Remove(phaseHandler_);
+    phaseHandler_.Disconnect();
     // Components that outlive us must not reach into the dead Box2D world.
     for (Collider2D* c : impl_->colliders) {
         c->fixtures_.clear();

@@ -18,6 +18,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/time/Time.h"
+#include "platform/core/ReentrantList.h"
 
 class b2World;
 class b2Fixture;
@@ -108,7 +109,7 @@ private:
 
     Context& context_;
     std::unique_ptr<Impl> impl_;
-    uint64_t phaseHandler_ = 0;
+    Connection phaseHandler_;
     FixedStepper stepper_{STEP, 5};
     uint64_t steps_ = 0;
 };

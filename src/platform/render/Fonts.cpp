@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 
 namespace pelomir::platform {
 

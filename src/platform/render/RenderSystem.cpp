@@ -6,7 +6,7 @@
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/device/ScreenCapture.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SdlRenderer.h"
@@ -74,9 +74,7 @@ RenderSystem* RenderSystem::CurrentOrNull() {
 RenderSystem::RenderSystem() = default;
 
 RenderSystem::~RenderSystem() {
-    if (frameHandler_ != 0)
-        if (Context* c = Context::CurrentOrNull())
-            if (auto* loop = c->Find<FrameLoop>()) loop->Remove(frameHandler_);
+    frameHandler_.Disconnect();
     Stop();
 }
 
@@ -92,7 +90,7 @@ Result<void> RenderSystem::Start(std::unique_ptr<Renderer> renderer, const std::
     textures_.reset();
     renderer_ = std::move(renderer);
     textures_ = std::make_unique<TextureCache>(*renderer_, fonts_, contentRoot);
-    if (frameHandler_ == 0)
+    if (!frameHandler_.Connected())
         frameHandler_ = FrameLoop::Current().Add(Phase::Render, [this](const Tick&) { RenderFrame(!drawOnDemand_); });
     ScreenCapture::SetProvider([this](const std::filesystem::path& p) { return SaveScreenshot(p); });
     LogInfo("render", "renderer {} ({}x{})", renderer_->Name(), renderer_->Width(), renderer_->Height());

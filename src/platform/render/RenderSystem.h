@@ -13,6 +13,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/TextLayout.h"
 #include "platform/render/TextureCache.h"
+#include "platform/core/ReentrantList.h"
 
 namespace pelomir::platform {
 
@@ -100,7 +101,7 @@ private:
     std::unique_ptr<TextureCache> textures_;
     DrawList list_;
     std::vector<Camera*> cameras_;
-    uint64_t frameHandler_ = 0;
+    Connection frameHandler_;
     uint64_t frames_ = 0;
     bool drawOnDemand_ = false;
     uint64_t rasterized_ = 0;

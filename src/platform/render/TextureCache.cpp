@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 
 namespace pelomir::platform {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/device/DeviceInfo.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SdlRenderer.h"
 #include "platform/render/TextInput.h"

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "platform/core/Component.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/rx/Observable.h"
 
 namespace pelomir::platform::rx {

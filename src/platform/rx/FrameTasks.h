@@ -15,11 +15,11 @@ namespace pelomir::platform::rx::detail {
 // Called once per frame in its phase, from the frame after it was added, until it
 // returns false or is removed. Tasks of one phase run after that phase's other work
 // (after every component's Update in Phase::Update), in the order they were added.
+// The task runs while the returned connection lives.
 using FrameTask = std::function<bool()>;
-uint64_t AddFrameTask(Phase phase, FrameTask task);
-void RemoveFrameTask(uint64_t id);
+Connection AddFrameTask(Phase phase, FrameTask task);
 // Owns the task: disposing removes it.
-Disposable FrameTaskHandle(uint64_t id);
+Disposable FrameTaskHandle(Connection task);
 // Seconds of game time (scaled or not) at the current frame.
 double Now(TimeKind kind);
 using platform::TIME_EPSILON;

@@ -588,7 +588,7 @@ public:
 
 private:
     void Arm() {
-        if (task_) return;
+        if (task_.Connected()) return;
         auto self = this->shared_from_this();
         task_ = AddFrameTask(Phase::Update, [self] { return self->Tick(); });
     }
@@ -602,25 +602,24 @@ private:
         }
         if (this->stopped_) return false;
         if (queue_.empty() && completing_ && completeAt_ <= now) {
-            task_ = 0;
+            task_.Release();
             this->Complete();
             return false;
         }
         if (queue_.empty() && !completing_) {
-            task_ = 0;
+            task_.Release();
             return false;
         }
         return true;
     }
     void DisposeInner() noexcept override {
-        if (task_) RemoveFrameTask(task_);
-        task_ = 0;
+        task_.Disconnect();
         queue_.clear();
     }
     std::deque<std::pair<double, T>> queue_;
     double delay_;
     double completeAt_ = 0;
-    uint64_t task_ = 0;
+    Connection task_;
     TimeKind kind_;
     bool completing_ = false;
 };
@@ -645,17 +644,14 @@ private:
     bool Check() {
         if (this->stopped_) return false;
         if (Now(kind_) + TIME_EPSILON < deadline_) return true;
-        task_ = 0;
+        task_.Release();
         this->Fail(std::make_exception_ptr(TimeoutError()));
         return false;
     }
-    void DisposeInner() noexcept override {
-        if (task_) RemoveFrameTask(task_);
-        task_ = 0;
-    }
+    void DisposeInner() noexcept override { task_.Disconnect(); }
     double seconds_;
     double deadline_ = 0;
-    uint64_t task_ = 0;
+    Connection task_;
     TimeKind kind_;
 };
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "platform/core/ReentrantList.h"
 #include "platform/rx/Observable.h"
 
 namespace pelomir::platform::rx {
@@ -28,20 +29,15 @@ public:
                 o.OnCompleted();
             return {};
         }
-        ObserverImpl<T>* raw = o.Ptr().get();
-        list_.push_back(o.Ptr());
-        return Disposable::Owning(std::make_shared<Registration>(this->weak_from_this(), raw));
+        ListKey key = list_.Add(o.Ptr());
+        return Disposable::Owning(std::make_shared<Registration>(this->weak_from_this(), key));
     }
 
     // After the end the list is empty, so this sends nothing.
     void Emit(const T& v) {
-        ++emitting_;
-        const size_t n = list_.size();
-        for (size_t i = 0; i < n; ++i)
-            if (ObserverImpl<T>* o = list_[i].get()) [[likely]]
-                o->OnNext(v);
-        if (--emitting_ == 0 && cleanup_) [[unlikely]]
-            Cleanup();
+        list_.Walk([&v](Ptr& o) { o->OnNext(v); });
+        if (zombie_ && !list_.Walking()) [[unlikely]]
+            DropZombie();
     }
     void Error(std::exception_ptr e) {
         if (done_) return;
@@ -54,31 +50,12 @@ public:
         done_ = true;
         Terminate([](ObserverImpl<T>& o) { o.OnCompleted(); });
     }
-    void Remove(ObserverImpl<T>* raw) {
-        for (size_t i = 0; i < list_.size(); ++i) {
-            if (list_[i].get() != raw) continue;
-            if (emitting_) {
-                // Still on the stack: keep it alive until the delivery ends.
-                graveyard_.push_back(std::move(list_[i]));
-                cleanup_ = true;
-            } else {
-                list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(i));
-            }
-            return;
-        }
-    }
+    void Remove(ListKey key) { list_.Remove(key); }
     // The owning subject is going away; if it is mid-delivery, finish that first.
     void Orphan(std::shared_ptr<SubjectCore> self) {
-        if (emitting_) {
-            zombie_ = std::move(self);
-            cleanup_ = true;
-        }
+        if (list_.Walking()) zombie_ = std::move(self);
     }
-    size_t Count() const {
-        size_t c = 0;
-        for (auto& p : list_) c += p != nullptr;
-        return c;
-    }
+    size_t Count() const { return list_.Size(); }
     bool IsDone() const { return done_; }
     bool HasError() const { return error_ != nullptr; }
     std::exception_ptr ErrorValue() const { return error_; }
@@ -86,44 +63,33 @@ public:
 private:
     struct Registration final : Disposer {
         std::weak_ptr<SubjectCore> core;
-        ObserverImpl<T>* raw;
-        Registration(std::weak_ptr<SubjectCore> c, ObserverImpl<T>* r) : core(std::move(c)), raw(r) {}
+        ListKey key;
+        Registration(std::weak_ptr<SubjectCore> c, ListKey k) : core(std::move(c)), key(k) {}
         void Dispose() noexcept override {
-            if (!raw) return;
-            if (auto c = core.lock()) c->Remove(raw);
-            raw = nullptr;
+            if (!key) return;
+            if (auto c = core.lock()) c->Remove(key);
+            key = {};
         }
     };
+    // Everyone present gets the end; the subscribers are released once no delivery
+    // is on the stack any more.
     template <class F>
     void Terminate(F&& f) {
-        ++emitting_;
-        auto all = std::move(list_);
-        list_.clear();
-        for (auto& o : all)
-            if (o) f(*o);
-        EndEmit();
-    }
-    void EndEmit() {
-        if (--emitting_ == 0 && cleanup_) Cleanup();
-    }
-    // After the outermost delivery: drop removed subscribers, and this core itself if
-    // its subject died meanwhile.
-    void Cleanup() {
-        cleanup_ = false;
-        std::erase(list_, nullptr);
-        auto dead = std::move(graveyard_);
-        graveyard_.clear();
-        if (zombie_) {
-            auto last = std::move(zombie_);  // may free this: nothing after it
+        {
+            typename ReentrantList<Ptr>::Hold hold(list_);
+            list_.Walk([&f](Ptr& o) { f(*o); });
+            list_.Clear();
         }
+        if (zombie_ && !list_.Walking()) DropZombie();
+    }
+    // This core's subject died during a delivery that has now ended.
+    void DropZombie() {
+        auto last = std::move(zombie_);  // may free this: nothing after it
     }
 
-    std::vector<Ptr> list_;
-    std::vector<Ptr> graveyard_;
+    ReentrantList<Ptr> list_;
     std::shared_ptr<SubjectCore> zombie_;
     std::exception_ptr error_;
-    int emitting_ = 0;
-    bool cleanup_ = false;
     bool done_ = false;
 };
 

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "platform/core/Context.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/time/FrameLoop.h"
 
 namespace pelomir::platform {
@@ -60,8 +60,9 @@ size_t DispatchQueue::Pending() const {
 namespace {
 struct MainThreadService {
     DispatchQueue queue{"main thread"};
+    Connection drain;
     explicit MainThreadService(Context& ctx) {
-        FrameLoop::Current().Add(Phase::Dispatchers, [this](const Tick&) { queue.Drain(); });
+        drain = FrameLoop::Current().Add(Phase::Dispatchers, [this](const Tick&) { queue.Drain(); });
         // Workers are joined by later hooks; pending callbacks die here.
         ctx.AddShutdownHook([this] { queue.Close(); });
     }

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "platform/core/Context.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/threading/DispatchQueue.h"
 
 namespace pelomir::platform {

@@ -5,18 +5,18 @@
 
 #include "platform/core/Context.h"
 #include "platform/core/World.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/time/Routine.h"
 
 namespace pelomir::platform {
 
 FrameLoop::FrameLoop(Context& context) : context_(context) {
     World& world = World::Current();
-    Add(Phase::Update, [&world](const Tick&) { world.RunUpdate(); });
-    Add(Phase::AfterUpdate, [&world](const Tick&) { world.RunAfterUpdate(); });
-    Add(Phase::EndOfFrame, [&world](const Tick&) { world.RunEndOfFrame(); });
+    builtIn_[0] = Add(Phase::Update, [&world](const Tick&) { world.RunUpdate(); });
+    builtIn_[1] = Add(Phase::AfterUpdate, [&world](const Tick&) { world.RunAfterUpdate(); });
+    builtIn_[2] = Add(Phase::EndOfFrame, [&world](const Tick&) { world.RunEndOfFrame(); });
     RoutineRunner& routines = RoutineRunner::Current();
-    Add(Phase::Routines, [&routines](const Tick&) { routines.Run(); });
+    builtIn_[3] = Add(Phase::Routines, [&routines](const Tick&) { routines.Run(); });
 }
 
 FrameLoop::~FrameLoop() = default;
@@ -27,29 +27,12 @@ FrameLoop& FrameLoop::Current() {
     return ctx.Emplace<FrameLoop>(ctx);
 }
 
-FrameLoop::Id FrameLoop::Add(Phase phase, Handler handler, int order) {
-    auto& list = phases_[static_cast<int>(phase)];
-    Id id = ++nextId_;
-    auto at = std::upper_bound(list.begin(), list.end(), order, [](int o, const Entry& e) { return o < e.order; });
-    list.insert(at, Entry{id, order, std::move(handler)});
-    return id;
-}
-
-void FrameLoop::Remove(Id id) {
-    for (auto& list : phases_) {
-        auto it = std::find_if(list.begin(), list.end(), [&](const Entry& e) { return e.id == id; });
-        if (it != list.end()) {
-            it->fn = nullptr;  // may be running: erase lazily
-            return;
-        }
-    }
+Connection FrameLoop::Add(Phase phase, Handler handler, int order) {
+    return phases_[static_cast<int>(phase)].Connect(std::move(handler), order);
 }
 
 void FrameLoop::RunPhase(Phase p, const Tick& t) {
-    auto& list = phases_[static_cast<int>(p)];
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (!list[i].fn) continue;
-        Handler fn = list[i].fn;  // a handler may add or remove handlers
+    phases_[static_cast<int>(p)].Walk([&](Handler& fn) {
         try {
             fn(t);
         } catch (const std::exception& e) {
@@ -57,8 +40,7 @@ void FrameLoop::RunPhase(Phase p, const Tick& t) {
         } catch (...) {
             LogError("time", "frame phase {} threw", static_cast<int>(p));
         }
-    }
-    list.erase(std::remove_if(list.begin(), list.end(), [](const Entry& e) { return !e.fn; }), list.end());
+    });
 }
 
 void FrameLoop::Step(float dt) {

@@ -3,11 +3,11 @@
 //   Input -> Update -> Routines -> Tweens -> Physics -> AfterUpdate -> Dispatchers
 //   -> EndOfFrame (deferred destroys, scene loads) -> Render.
 // Modules add handlers to phases; handlers of a phase run by ascending order value.
+// A handler added during a phase first runs in the next frame's walk of that phase.
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <vector>
 
+#include "platform/core/ReentrantList.h"
 #include "platform/time/Time.h"
 
 namespace pelomir::platform {
@@ -19,14 +19,13 @@ enum class Phase : int { Input, Update, Routines, Tweens, Physics, AfterUpdate, 
 class FrameLoop {
 public:
     using Handler = std::function<void(const Tick&)>;
-    using Id = uint64_t;
 
     explicit FrameLoop(Context& context);
     ~FrameLoop();
     static FrameLoop& Current();
 
-    Id Add(Phase phase, Handler handler, int order = 0);
-    void Remove(Id id);
+    // The handler runs while the returned connection lives.
+    Connection Add(Phase phase, Handler handler, int order = 0);
 
     // Uses this clock for real time (not owned). Default: a manual clock.
     void SetClock(Clock* clock) { clock_ = clock; }
@@ -40,16 +39,11 @@ public:
     uint64_t FrameCount() const;
 
 private:
-    struct Entry {
-        Id id;
-        int order;
-        Handler fn;
-    };
     void RunPhase(Phase p, const Tick& t);
 
     Context& context_;
-    std::vector<Entry> phases_[static_cast<int>(Phase::Count)];
-    Id nextId_ = 0;
+    ReentrantList<Handler> phases_[static_cast<int>(Phase::Count)];
+    Connection builtIn_[4];
     ManualClock manual_;
     Clock* clock_ = &manual_;
     double lastReal_ = -1;

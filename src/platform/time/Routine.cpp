@@ -5,7 +5,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/time/FrameLoop.h"
 #include "platform/time/Time.h"
 
@@ -24,10 +24,7 @@ void WaitAwaiter::await_suspend(Routine::Handle h) {
 
 RoutineRunner& RoutineRunner::Current() { return Context::Current().Service<RoutineRunner>(); }
 
-RoutineRunner::~RoutineRunner() {
-    for (auto& e : entries_) Kill(e);
-    for (auto& e : added_) Kill(e);
-}
+RoutineRunner::~RoutineRunner() { entries_.Clear(); }
 
 static std::string OwnerPath(const Ref<Component>& owner) {
     Component* c = owner.Get();
@@ -49,60 +46,50 @@ RoutineId RoutineRunner::Start(Component& owner, Routine routine) {
             RoutineRunner* r = ctx ? ctx->Find<RoutineRunner>() : nullptr;
             if (!r) return;
             r->watched_.erase(std::remove(r->watched_.begin(), r->watched_.end(), h), r->watched_.end());
-            auto kill = [&](std::vector<Entry>& list) {
-                for (auto& e : list)
-                    if (e.owner.GetHandle() == h) r->Kill(e);
-            };
-            kill(r->entries_);
-            kill(r->added_);
+            r->entries_.ForEach([&](Entry& e) {
+                if (e.owner.GetHandle() == h) r->Kill(e);
+            });
         });
     }
-    Entry e{++nextId_, routine.Release(), Ref<Component>(&owner), owner.LifeEpoch()};
-    // Runs at once up to the first wait, like a plain call.
-    if (!Resume(e)) return e.id;
-    (running_ ? added_ : entries_).push_back(std::move(e));
-    return e.id;
+    return Launch(Entry{std::move(routine), Ref<Component>(&owner), owner.LifeEpoch()});
 }
 
 RoutineId RoutineRunner::StartDetached(Routine routine) {
     if (!routine.Valid()) return 0;
-    Entry e{++nextId_, routine.Release(), Ref<Component>(), 0};
+    Entry e{std::move(routine), Ref<Component>(), 0};
     e.detached = true;
-    if (!Resume(e)) return e.id;
-    (running_ ? added_ : entries_).push_back(std::move(e));
-    return e.id;
+    return Launch(std::move(e));
+}
+
+RoutineId RoutineRunner::Launch(Entry e) {
+    // Runs at once up to the first wait, like a plain call; held, so that a stop from
+    // inside that step leaves the running frame alone.
+    ReentrantList<Entry>::Hold hold(entries_);
+    ListKey key = entries_.Add(std::move(e));
+    Entry& added = *entries_.Find(key);
+    added.id = key.Packed();
+    if (!Resume(added)) Kill(added);
+    return key.Packed();
 }
 
 void RoutineRunner::Kill(Entry& e) {
     if (e.stopped) return;
     e.stopped = true;
-    // A routine stopped from inside its own step is destroyed when the step returns.
-    if (std::find(resuming_.begin(), resuming_.end(), &e) != resuming_.end()) return;
-    if (e.root) e.root.destroy();
-    e.root = {};
+    entries_.Remove(ListKey::Unpack(e.id));
 }
 
 void RoutineRunner::Stop(RoutineId id) {
-    for (Entry* e : resuming_)
-        if (e->id == id) Kill(*e);
-    for (auto* list : {&entries_, &added_})
-        for (auto& e : *list)
-            if (e.id == id) Kill(e);
+    if (Entry* e = entries_.Find(ListKey::Unpack(id))) Kill(*e);
 }
 
 void RoutineRunner::StopAll(Component& owner) {
     Handle h = owner.GetHandle();
-    for (auto* list : {&entries_, &added_})
-        for (auto& e : *list)
-            if (e.owner.GetHandle() == h) Kill(e);
+    entries_.ForEach([&](Entry& e) {
+        if (e.owner.GetHandle() == h) Kill(e);
+    });
 }
 
-bool RoutineRunner::IsRunning(RoutineId id) const {
-    for (auto* list : {&entries_, &added_})
-        for (auto& e : *list)
-            if (e.id == id && !e.stopped) return true;
-    return false;
-}
+bool RoutineRunner::IsRunning(RoutineId id) const { return id && entries_.Contains(ListKey::Unpack(id)); }
 
 bool RoutineRunner::Ready(Routine::promise_type& p) const {
     Time& t = Time::Current();
@@ -119,18 +106,13 @@ bool RoutineRunner::Ready(Routine::promise_type& p) const {
 }
 
 bool RoutineRunner::Resume(Entry& e) {
-    auto& root = e.root.promise();
-    Routine::Handle leaf = root.leaf ? root.leaf : e.root;
+    Routine::Handle h = e.routine.Root();
+    auto& root = h.promise();
+    Routine::Handle leaf = root.leaf ? root.leaf : h;
     root.wait = Routine::WaitKind::None;
     root.until = nullptr;
-    resuming_.push_back(&e);
     leaf.resume();
-    resuming_.pop_back();
-    if (e.stopped) {  // stopped itself while running
-        if (e.root) e.root.destroy();
-        e.root = {};
-        return false;
-    }
+    if (e.stopped) return false;  // stopped itself while running
     if (!root.done) return true;
     if (root.error) {
         try {
@@ -141,28 +123,18 @@ bool RoutineRunner::Resume(Entry& e) {
             LogError("time", "routine on {} failed", OwnerPath(e.owner));
         }
     }
-    Kill(e);
     return false;
 }
 
 void RoutineRunner::Run() {
-    running_ = true;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        Entry& e = entries_[i];
-        if (e.stopped) continue;
+    entries_.Walk([this](Entry& e) {
         Component* c = e.owner.Get();
         if (!e.detached && (!c || c->LifeEpoch() != e.epoch || !c->IsActiveAndEnabled())) {
             Kill(e);
-            continue;
+            return;
         }
-        if (Ready(e.root.promise())) Resume(entries_[i]);
-    }
-    running_ = false;
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.stopped; }),
-                   entries_.end());
-    for (auto& e : added_)
-        if (!e.stopped) entries_.push_back(std::move(e));
-    added_.clear();
+        if (Ready(e.routine.Root().promise()) && !Resume(e)) Kill(e);
+    });
 }
 
 RoutineId StartRoutine(Component& owner, Routine routine) {

@@ -7,13 +7,14 @@
 //   co_await WaitUntil([&] { return done; });
 //   co_await OtherRoutine();         // runs it to completion first
 // Every wait, even of 0 seconds, resumes on a later frame.
-#include <coroutine>
+#include "platform/compat/Coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "platform/core/ReentrantList.h"
 #include "platform/core/Ref.h"
 
 namespace pelomir::platform {
@@ -72,6 +73,7 @@ public:
 
     bool Valid() const { return static_cast<bool>(h_); }
     bool Done() const { return !h_ || h_.promise().done; }
+    Handle Root() const { return h_; }
     Handle Release() {
         Handle h = h_;
         h_ = {};
@@ -141,30 +143,29 @@ public:
     void Stop(RoutineId id);
     void StopAll(Component& owner);
     bool IsRunning(RoutineId id) const;
-    size_t Count() const { return entries_.size(); }
+    size_t Count() const { return entries_.Size(); }
 
     void Run();
 
 private:
     struct Entry {
-        RoutineId id;
-        Routine::Handle root;
+        Routine routine;
         Ref<Component> owner;
-        uint32_t epoch;
-        bool stopped = false;
+        uint32_t epoch = 0;
         bool detached = false;
+        bool stopped = false;
+        RoutineId id = 0;
     };
+    RoutineId Launch(Entry e);
     bool Ready(Routine::promise_type& p) const;
-    // Resumes one step; returns false when the routine finished or failed.
+    // Resumes one step; returns false when the routine finished, failed or was stopped.
     bool Resume(Entry& e);
     void Kill(Entry& e);
 
-    std::vector<Entry> entries_;
-    std::vector<Entry> added_;
-    RoutineId nextId_ = 0;
-    bool running_ = false;
+    // A routine is stopped as a tombstone while any step runs, so a routine that stops
+    // itself (or its caller) keeps its frame until the step has returned.
+    ReentrantList<Entry> entries_;
     std::vector<Handle> watched_;  // components whose destruction we listen for
-    std::vector<Entry*> resuming_;  // routines whose step is on the stack
 };
 
 // Shorthands for a component's own routines.

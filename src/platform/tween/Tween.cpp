@@ -8,7 +8,7 @@
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/time/FrameLoop.h"
 #include "platform/time/Time.h"
 
@@ -377,28 +377,23 @@ TweenManager& TweenManager::Current() {
 }
 
 TweenManager::TweenManager(Context&) {
-    phaseId_ = FrameLoop::Current().Add(Phase::Tweens, [this](const Tick& t) { Update(t.dt, t.unscaledDt); });
+    phase_ = FrameLoop::Current().Add(Phase::Tweens, [this](const Tick& t) { Update(t.dt, t.unscaledDt); });
 }
 
 TweenManager::~TweenManager() = default;
 
 void TweenManager::Add(std::shared_ptr<detail::TweenCore> t) {
     t->createdFrame = Time::Current().FrameCount();
-    (updating_ ? added_ : tweens_).push_back(std::move(t));
+    tweens_.Add(std::move(t));
 }
 
 void TweenManager::Update(float dt, float unscaledDt) {
     const uint64_t frame = Time::Current().FrameCount();
-    updating_ = true;
     const float scaled = dt * timeScale, unscaled = unscaledDt * timeScale;
-    bool dead = false;
-    for (size_t i = 0; i < tweens_.size(); ++i) {
-        detail::TweenCore* t = tweens_[i].get();
-        if (!t->IsActive() || t->inSequence) {
-            dead = true;
-            continue;
-        }
-        if (t->createdFrame >= frame) continue;
+    tweens_.Walk([&](const std::shared_ptr<detail::TweenCore>& p) {
+        detail::TweenCore* t = p.get();
+        if (!t->IsActive() || t->inSequence) return false;
+        if (t->createdFrame >= frame) return true;
         try {
             t->Advance(t->ignoreTimeScale ? unscaled : scaled);
         } catch (const std::exception& e) {
@@ -408,12 +403,8 @@ void TweenManager::Update(float dt, float unscaledDt) {
             LogError("tween", "tween failed and was killed");
             t->KillQuietly();
         }
-        dead |= !t->IsActive();
-    }
-    updating_ = false;
-    if (dead) std::erase_if(tweens_, [](const auto& t) { return !t->IsActive() || t->inSequence; });
-    for (auto& t : added_) tweens_.push_back(std::move(t));
-    added_.clear();
+        return t->IsActive();
+    });
 }
 
 int TweenManager::KillAll(const Object* target, bool complete) {
@@ -431,22 +422,20 @@ int TweenManager::KillAll(const Object* target, bool complete) {
             for (auto& item : s->Items())
                 if (item.tween) self(self, item.tween);
     };
-    auto all = tweens_;
-    all.insert(all.end(), added_.begin(), added_.end());
-    for (auto& t : all)
+    tweens_.ForEach([&](const std::shared_ptr<detail::TweenCore>& t) {
         if (!t->inSequence) visit(visit, t);
+    });
     return n;
 }
 
 int TweenManager::KillAll(bool complete) {
-    auto all = tweens_;
-    all.insert(all.end(), added_.begin(), added_.end());
     int n = 0;
-    for (auto& t : all)
+    tweens_.ForEach([&](const std::shared_ptr<detail::TweenCore>& t) {
         if (t->IsActive() && !t->inSequence) {
             t->Kill(complete);
             ++n;
         }
+    });
     return n;
 }
 
@@ -454,15 +443,13 @@ int TweenManager::CountOf(const Object* target) const {
     if (!target) return 0;
     Handle h = target->GetHandle();
     int n = 0;
-    for (auto* list : {&tweens_, &added_})
-        for (auto& t : *list) n += t->IsActive() && t->target == h;
+    tweens_.ForEach([&](const std::shared_ptr<detail::TweenCore>& t) { n += t->IsActive() && t->target == h; });
     return n;
 }
 
 size_t TweenManager::ActiveCount() const {
     size_t n = 0;
-    for (auto* list : {&tweens_, &added_})
-        for (auto& t : *list) n += t->IsActive() && !t->inSequence;
+    tweens_.ForEach([&](const std::shared_ptr<detail::TweenCore>& t) { n += t->IsActive() && !t->inSequence; });
     return n;
 }
 

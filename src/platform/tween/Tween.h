@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/ReentrantList.h"
 #include "platform/core/Ref.h"
 #include "platform/tween/Ease.h"
 
@@ -347,10 +348,8 @@ public:
     float timeScale = 1;
 
 private:
-    std::vector<std::shared_ptr<detail::TweenCore>> tweens_;
-    std::vector<std::shared_ptr<detail::TweenCore>> added_;
-    uint64_t phaseId_ = 0;
-    bool updating_ = false;
+    ReentrantList<std::shared_ptr<detail::TweenCore>> tweens_;
+    Connection phase_;
 };
 
 // ---- making tweens ----

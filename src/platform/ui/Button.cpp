@@ -78,7 +78,8 @@ void Button::Update() {
     float step = PressSeconds > 0 ? Time::Current().UnscaledDeltaTime() / PressSeconds : 1.0f;
     pressAmount_ = target > pressAmount_ ? std::min(target, pressAmount_ + step) : std::max(target, pressAmount_ - step);
     float f = 1 + (PressScale - 1) * pressAmount_;
-    GetTransform().SetLocalScale({baseScale_.x * f, baseScale_.y * f, baseScale_.z});
+    // A press scale of 1 leaves the scale to others (a panel's own press motion).
+    if (PressScale != 1) GetTransform().SetLocalScale({baseScale_.x * f, baseScale_.y * f, baseScale_.z});
     if (pressAmount_ == 0 && !pressed_) animating_ = false;
 }
 

@@ -11,12 +11,15 @@
 namespace pelomir::platform {
 
 std::string DeviceStrip::Describe(float roll, float pitch, bool faceDown, bool shaking, float brightness,
-                                  bool hasBrightness) {
+                                  bool hasBrightness, bool motionKeys, bool brightnessKeys) {
     std::string line = fmt::format("倾斜 {:+.0f}° / {:+.0f}°", std::round(roll), std::round(pitch));
     line += faceDown ? " · 屏幕朝下" : " · 屏幕朝上";
     if (shaking) line += " · 摇晃中";
     if (hasBrightness) line += fmt::format(" · 亮度 {:.0f}%", std::round(brightness * 100));
-    line += "\n方向键 倾斜 · F 翻面 · S 摇一摇 · B/N 亮度";
+    std::string keys;
+    if (motionKeys) keys = "方向键 倾斜 · F 翻面 · S 摇一摇";
+    if (brightnessKeys) keys += std::string(keys.empty() ? "" : " · ") + "B 调暗 · N 调亮";
+    line += "\n" + keys;
     return line;
 }
 
@@ -25,16 +28,23 @@ void DeviceStrip::OnStart() {
 }
 
 void DeviceStrip::Update() {
-    Sensors& sensors = Input::Current().GetSensors();
+    Input& input = Input::Current();
+    Sensors& sensors = input.GetSensors();
     SceneObject* panel = Panel.Get();
     if (!panel) return;
-    if (!sensors.InUse()) {
+    bool sensorsUsed = sensors.InUse(), twoFingers = input.TwoFingersInUse();
+    if (!sensorsUsed && !twoFingers) {
         if (panel->ActiveSelf()) panel->SetActive(false);
         return;
     }
     if (!panel->ActiveSelf()) panel->SetActive(true);
-    Sensors::View v = sensors.Snapshot();
-    std::string line = Describe(v.roll, v.pitch, v.faceDown, v.shaking, v.brightness.value_or(0), v.brightness.has_value());
+    std::string line;
+    if (sensorsUsed) {
+        Sensors::View v = sensors.Snapshot();
+        line = Describe(v.roll, v.pitch, v.faceDown, v.shaking, v.brightness.value_or(0), v.brightness.has_value(),
+                        sensors.UsesMotion(), sensors.UsesBrightness());
+    }
+    if (twoFingers) line += (line.empty() ? "" : "\n") + std::string(TWO_FINGER_LINE);
     if (line != shown_) {
         shown_ = line;
         if (Text* t = Label.Get()) t->SetText(line);

@@ -1,7 +1,8 @@
 #pragma once
 // The desktop's stand-in for holding a phone: once a level reads a sensor, a strip at
 // the bottom of the window shows the simulated tilt, face-down, shake and brightness,
-// with the keys that change them.
+// with the keys that change them; a level that wants two fingers at once gets the
+// line saying how to make the second one.
 #include <string>
 
 #include "platform/core/Component.h"
@@ -16,8 +17,11 @@ public:
     Ref<SceneObject> Panel;  // shown only while sensors are in use
     Ref<Text> Label;
 
-    // The strip's line for a sensor state (exposed for tests).
-    static std::string Describe(float roll, float pitch, bool faceDown, bool shaking, float brightness, bool hasBrightness);
+    // The strip's lines for a sensor state (exposed for tests): the state, then the keys
+    // of the readings the level takes (motion: tilt, turn over, shake; brightness).
+    static std::string Describe(float roll, float pitch, bool faceDown, bool shaking, float brightness, bool hasBrightness,
+                                bool motionKeys = true, bool brightnessKeys = true);
+    static constexpr const char* TWO_FINGER_LINE = "两根手指：按住 Ctrl 再按鼠标，第二根手指落在与按下点对称的位置";
 
 protected:
     void OnStart() override;

@@ -51,13 +51,9 @@ EventSystem& EventSystem::Current() {
 
 EventSystem::EventSystem(Context& context) : context_(context) {
     inputConnection_ = Input::Current().Updated().Connect([this] { Process(); });
-    connected_ = true;
 }
 
-EventSystem::~EventSystem() {
-    if (connected_)
-        if (auto* in = context_.Find<Input>()) in->Updated().Disconnect(inputConnection_);
-}
+EventSystem::~EventSystem() = default;
 
 void EventSystem::Layout() {
     // Once per frame: every event of the frame sees the same layout, and a thousand

@@ -80,8 +80,7 @@ private:
     std::map<int, PointerState> pointers_;
     Ref<SceneObject> selected_;
     WorldPicker picker_;
-    uint64_t inputConnection_ = 0;
-    bool connected_ = false;
+    Connection inputConnection_;
     bool laidOut_ = false;
     uint64_t layoutFrame_ = 0;
 };

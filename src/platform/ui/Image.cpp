@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/SceneObject.h"
+#include "platform/render/SpriteAlpha.h"
 
 namespace pelomir::platform {
 
@@ -165,6 +166,19 @@ void Image::Populate(DrawContext& ctx, const GraphicState& s) {
     const Vec2 corners[4] = {toScreen({0, 1}), toScreen({1, 1}), toScreen({1, 0}), toScreen({0, 0})};
     static const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     ctx.Quad(group, s.order, this, tex->id, corners, uvs, color);
+}
+
+}  // namespace pelomir::platform
+
+namespace pelomir::platform {
+
+bool Image::HitTest(Vec2 local, const RectF& rect) const {
+    if (!Contains(rect, local)) return false;
+    if (AlphaHitTestMinimumThreshold <= 0) return true;
+    if (Sprite.empty()) return Tint.a >= AlphaHitTestMinimumThreshold;
+    float u = rect.w > 0 ? (local.x - rect.x) / rect.w : 0;
+    float v = rect.h > 0 ? (local.y - rect.y) / rect.h : 0;
+    return Tint.a * SpriteAlphaAt(Sprite, u, v) >= AlphaHitTestMinimumThreshold;
 }
 
 }  // namespace pelomir::platform

@@ -34,8 +34,11 @@ public:
     Color ShadowColor{0, 0, 0, 0};
     Vec2 ShadowOffset{0, -6};   // canvas pixels, y up
     float ShadowSoftness = 8;
+    // Above 0, a touch needs at least this opacity at its point to hit the image.
+    float AlphaHitTestMinimumThreshold = 0;
 
     void Populate(DrawContext& ctx, const GraphicState& s) override;
+    bool HitTest(Vec2 local, const RectF& rect) const override;
 };
 
 // The filled part of the unit square (u right, v up) as a convex polygon (a fan from

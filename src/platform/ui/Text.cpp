@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/core/SceneObject.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/render/ShapeRenderer.h"
 
 namespace pelomir::platform {

@@ -95,7 +95,8 @@ void RegisterUiTypes(TypeRegistry& reg) {
                                           Field("FillAmount", &Image::FillAmount), Field("FillClockwise", &Image::FillClockwise),
                                           Field("Border", &Image::Border), Field("CornerRadius", &Image::CornerRadius),
                                           Field("ShadowColor", &Image::ShadowColor), Field("ShadowOffset", &Image::ShadowOffset),
-                                          Field("ShadowSoftness", &Image::ShadowSoftness)})
+                                          Field("ShadowSoftness", &Image::ShadowSoftness),
+                                          Field("AlphaHitTestMinimumThreshold", &Image::AlphaHitTestMinimumThreshold)})
         image.push_back(std::move(f));
     reg.AddComponent<Image>("Image", std::move(image));
     reg.AddComponent<Text>("Text", TextFields<Text>());

@@ -1,7 +1,9 @@
 #include "sdk/AndroidSDKUtility/SDK.h"
 
 #include "platform/core/Context.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
+#include "sdk/AndroidSDKUtility/CheckPermissionCallbackProxy.h"
+#include "sdk/MainLoopDispatcher.h"
 
 namespace pelomir::AndroidSDKUtility {
 
@@ -12,6 +14,23 @@ struct SdkActivity {
     bool read = false;
     JObject activity;
 };
+
+constexpr const char* kPermissionChecker = "com.quorvel.permissionchecker.PermissionChecker";
+
+struct PermissionState {
+    JObject permissionChecker;
+    bool asking = false;  // GetInstance is on its way to the UI thread
+    std::shared_ptr<CheckPermissionCallbackProxy> proxy = std::make_shared<CheckPermissionCallbackProxy>();
+};
+
+PermissionState& Permissions() { return Context::Current().Service<PermissionState>(); }
+
+// Main thread: the checker could not be made; whoever waits hears "deny".
+void CheckerFailed() {
+    auto& s = Permissions();
+    s.asking = false;
+    s.proxy->Deliver(false);
+}
 }  // namespace
 
 JObject SDK::activity() {
@@ -44,6 +63,50 @@ void SDK::RunOnUiThread(std::function<void()> action) {
     } catch (const JavaException& e) {
         LogError("sdk", "runOnUiThread: {}", e.what());
     }
+}
+
+}  // namespace pelomir::AndroidSDKUtility
+
+namespace pelomir::AndroidSDKUtility {
+
+void SDK::CheckPermission(const std::shared_ptr<ICheckPermissionCallback>& callback) {
+    auto& s = Permissions();
+    s.proxy->AddListener(callback);
+    if (s.permissionChecker || s.asking) return;
+    if (!activity()) {
+        MainLoopDispatcher::PostTask([] { CheckerFailed(); });
+        return;
+    }
+    s.asking = true;
+    JavaBridge* bridge = &JavaBridge::Current();
+    JObject proxy = s.proxy->Java(*bridge);
+    RunOnUiThread([bridge, proxy] {
+        try {
+            JObject checker = bridge->CallStatic(kPermissionChecker, "GetInstance", {JValue::Object(proxy)}).AsObject();
+            MainLoopDispatcher::PostTask([checker] {
+                auto& st = Permissions();
+                st.asking = false;
+                st.permissionChecker = checker;
+                if (!checker) st.proxy->Deliver(false);
+            });
+        } catch (const JavaException& e) {
+            LogError("sdk", "permission checker: {}", e.what());
+            MainLoopDispatcher::PostTask([] { CheckerFailed(); });
+        }
+    });
+}
+
+void SDK::JumpToSettingPanel(bool checkPermissionOnResume, const std::string& msg) {
+    JObject checker = Permissions().permissionChecker;
+    if (!checker) return;
+    JavaBridge* bridge = &JavaBridge::Current();
+    RunOnUiThread([bridge, checker, checkPermissionOnResume, msg] {
+        try {
+            bridge->Call(checker, "ShowSettingPanel", {JValue::Bool(checkPermissionOnResume), JValue::String(msg)});
+        } catch (const JavaException& e) {
+            LogError("sdk", "ShowSettingPanel: {}", e.what());
+        }
+    });
 }
 
 }  // namespace pelomir::AndroidSDKUtility

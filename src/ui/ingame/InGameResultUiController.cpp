@@ -4,7 +4,7 @@
 #include "engine/TweenGlue.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
-#include "platform/device/Log.h"
+#include "platform/log/Log.h"
 #include "platform/rx/Sources.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/CanvasGroup.h"

@@ -50,7 +50,7 @@ TEST_F(AnimationTest, ClipPlaysOnTheFrameClockAndReportsTheEnd) {
     p.playAutomatically = false;
     p.clip = Slide(1.0f);
     std::vector<std::string> done;
-    p.Finished().Connect([&](const std::string& n) { done.push_back(n); });
+    p.Finished().Connect([&](const std::string& n) { done.push_back(n); }).Release();
     ASSERT_TRUE(p.Play());
     w.StepSeconds(0.5);
     EXPECT_NEAR(o.GetTransform().LocalPosition().x, 5, 0.2f);
@@ -73,7 +73,7 @@ TEST_F(AnimationTest, LoopingClipWrapsAndNeverFinishes) {
     p.playAutomatically = false;
     p.clip = Slide(1.0f, true);
     int done = 0;
-    p.Finished().Connect([&](const std::string&) { ++done; });
+    p.Finished().Connect([&](const std::string&) { ++done; }).Release();
     p.Play();
     w.StepSeconds(2.25);
     EXPECT_NEAR(o.GetTransform().LocalPosition().x, 2.5f, 0.2f);
@@ -147,7 +147,7 @@ TEST_F(AnimationTest, AnimatorStatesTriggersExitTimesAndFinished) {
     auto& a = o.AddComponent<Animator>();
     a.controller = DoorGraph();
     std::vector<std::string> finished;
-    a.StateFinished().Connect([&](int, const std::string& s) { finished.push_back(s); });
+    a.StateFinished().Connect([&](int, const std::string& s) { finished.push_back(s); }).Release();
     a.SetEnabled(false);
     a.SetEnabled(true);
     w.Step();

@@ -133,7 +133,7 @@ TEST_F(Lifecycle, SceneLoadKeepsMarkedRootsAndNotifies) {
     keeper.KeepAcrossScenes();
     w.Create("Temp");
     std::vector<std::pair<int, int>> changes;
-    world.ActiveSceneChanged().Connect([&](int a, int b) { changes.push_back({a, b}); });
+    world.ActiveSceneChanged().Connect([&](int a, int b) { changes.push_back({a, b}); }).Release();
     world.LoadScene(1);
     w.Step();
     world.LoadScene(2);

@@ -1,3 +1,3 @@
 pelomir_test(device
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DeviceInfoTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DeviceInfoTest.cpp ${CMAKE_CURRENT_LIST_DIR}/WebPageTest.cpp
   DEPS pelomir::device)

@@ -17,14 +17,14 @@ struct GesturesTest : ::testing::Test {
     GestureTracker tracker;
     std::vector<std::string> seen;
     GesturesTest() {
-        in.Updated().Connect([this] { tracker.Update(in.Touches(), w.GetTime().UnscaledTime()); });
-        tracker.Tapped().Connect([this](Vec2) { seen.push_back("tap"); });
-        tracker.HoldBegan().Connect([this](Vec2) { seen.push_back("hold"); });
-        tracker.HoldEnded().Connect([this](Vec2) { seen.push_back("holdEnd"); });
+        in.Updated().Connect([this] { tracker.Update(in.Touches(), w.GetTime().UnscaledTime()); }).Release();
+        tracker.Tapped().Connect([this](Vec2) { seen.push_back("tap"); }).Release();
+        tracker.HoldBegan().Connect([this](Vec2) { seen.push_back("hold"); }).Release();
+        tracker.HoldEnded().Connect([this](Vec2) { seen.push_back("holdEnd"); }).Release();
         tracker.Swiped().Connect([this](const SwipeInfo& s) {
             static const char* names[] = {"left", "right", "up", "down"};
             seen.push_back(std::string("swipe-") + names[static_cast<int>(s.direction)]);
-        });
+        }).Release();
     }
     // A finger going from `a` to `b` over `seconds`, one move per frame.
     void Stroke(Vec2 a, Vec2 b, float seconds) {
@@ -70,8 +70,8 @@ TEST_F(GesturesTest, SingleFingerGestures) {
 TEST_F(GesturesTest, SecondFingerSpoilsTapButGivesRotateAndPinch) {
     std::vector<TwoFingerInfo> moves;
     int ended = 0;
-    tracker.TwoFingerMoved().Connect([&](const TwoFingerInfo& i) { moves.push_back(i); });
-    tracker.TwoFingerEnded().Connect([&](const TwoFingerInfo&) { ++ended; });
+    tracker.TwoFingerMoved().Connect([&](const TwoFingerInfo& i) { moves.push_back(i); }).Release();
+    tracker.TwoFingerEnded().Connect([&](const TwoFingerInfo&) { ++ended; }).Release();
     in.BeginTouch(0, {300, 600});
     in.BeginTouch(1, {400, 600});
     w.Step();
@@ -98,7 +98,7 @@ TEST_F(GesturesTest, RotateComponentFollowsInputWhileEnabled) {
     auto& o = w.Create("Lock");
     auto& rot = o.AddComponent<RotateGesture>();
     int notices = 0;
-    rot.OnRotate.Connect([&](const TwoFingerInfo&) { ++notices; });
+    rot.OnRotate.Connect([&](const TwoFingerInfo&) { ++notices; }).Release();
     in.BeginTouch(0, {300, 600});
     in.BeginTouch(1, {400, 600});
     w.Step();

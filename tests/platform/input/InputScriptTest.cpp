@@ -44,7 +44,7 @@ struct InputScriptTest : ::testing::Test {
         place("Lock", {360, 640});
         in.Updated().Connect([this] {
             for (auto& t : in.Touches()) seen.push_back({player ? player->Elapsed() : -1, t.fingerId, t.phase, t.position});
-        });
+        }).Release();
     }
     ScriptReport Play(const std::string& steps) {
         auto doc = json::parse(R"({"format":"pelomir-input/1","template":"templates/x","steps":)" + steps + "}");
@@ -122,12 +122,12 @@ TEST_F(InputScriptTest, DragMovesAlongAndLiftsAtTheTarget) {
 
 TEST_F(InputScriptTest, TwoFingerTurnIsSeenByTheRecogniser) {
     GestureTracker tracker;
-    in.Updated().Connect([&] { tracker.Update(in.Touches(), w.GetTime().UnscaledTime()); });
+    in.Updated().Connect([&] { tracker.Update(in.Touches(), w.GetTime().UnscaledTime()); }).Release();
     float total = 0, scale = 1;
     tracker.TwoFingerMoved().Connect([&](const TwoFingerInfo& i) {
         total = i.rotationTotal;
         scale = i.scaleTotal;
-    });
+    }).Release();
     auto r = Play(R"([{"at":0.1,"twoFinger":{"centre":"Canvas/Lock","rotate":90,"pinch":1.5,"duration":1.0}}])");
     EXPECT_TRUE(r.passed) << r.message;
     EXPECT_NEAR(total, PI / 2, 1e-3);
@@ -137,9 +137,9 @@ TEST_F(InputScriptTest, TwoFingerTurnIsSeenByTheRecogniser) {
 TEST_F(InputScriptTest, SensorsAndTheBackKey) {
     Sensors& s = in.GetSensors();
     int backs = 0;
-    in.BackKey().Connect([&] { ++backs; });
+    in.BackKey().Connect([&] { ++backs; }).Release();
     std::vector<float> xs;
-    in.Updated().Connect([&] { xs.push_back(s.Acceleration().x); });
+    in.Updated().Connect([&] { xs.push_back(s.Acceleration().x); }).Release();
     auto r = Play(R"([{"at":0,"tilt":[0.6,0,-0.8],"duration":0.5},{"at":1.0,"flip":true},
                       {"at":1.1,"brightness":0.1},{"at":1.2,"key":"back"},{"at":1.3,"shake":0.6}])");
     EXPECT_TRUE(r.passed) << r.message;
@@ -160,7 +160,7 @@ TEST_F(InputScriptTest, ExpectComparesTheOutcome) {
                 else
                     player->NoteWrong();
             }
-    });
+    }).Release();
     struct Case {
         const char* steps;
         bool passes;

@@ -143,7 +143,7 @@ TEST_F(InputTest, CtrlAddsMirroredSecondFinger) {
 
 TEST_F(InputTest, BackKeyLastsOneFrame) {
     int fired = 0;
-    in.BackKey().Connect([&] { ++fired; });
+    in.BackKey().Connect([&] { ++fired; }).Release();
     in.FeedSdlEvent(Key(SDL_KEYDOWN, SDLK_ESCAPE));
     in.FeedSdlEvent(Key(SDL_KEYDOWN, SDLK_ESCAPE, true));  // auto-repeat is not a second press
     w.Step();
@@ -155,7 +155,7 @@ TEST_F(InputTest, BackKeyLastsOneFrame) {
 
 TEST_F(InputTest, FocusLossPausesAndCancelsTouches) {
     std::vector<bool> pauses;
-    in.PauseChanged().Connect([&](bool p) { pauses.push_back(p); });
+    in.PauseChanged().Connect([&](bool p) { pauses.push_back(p); }).Release();
     in.FeedSdlEvent(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10));
     w.Step();
     SDL_Event e{};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "StreamLog.h"
 #include "platform/rx/Rx.h"
 #include "testing/TestWorld.h"
@@ -38,6 +40,33 @@ TEST(Subject, DestroyedDuringItsOwnDeliveryFinishesThatDelivery) {
     auto d2 = s->AsObservable().Subscribe([&](int v) { seen.push_back(v + 100); });
     s->OnNext(1);
     EXPECT_EQ(seen, (std::vector<int>{1, 101}));
+}
+
+TEST(Subject, EndedFromInsideItsOwnDelivery) {
+    // The subscriber that ends the stream is still on the stack while the end is sent.
+    struct Case {
+        const char* name;
+        std::function<void(Subject<int>&)> end;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"completed", [](Subject<int>& s) { s.OnCompleted(); }, "1 C", "C"},
+        {"failed", [](Subject<int>& s) { s.OnError(std::make_exception_ptr(std::runtime_error("x"))); }, "1 E:x", "E:x"},
+    };
+    for (const auto& c : cases) {
+        TestWorld w;
+        Subject<int> s;
+        StreamLog first, second;
+        auto d1 = first.Watch(s.AsObservable());
+        auto ender = s.AsObservable().Subscribe([&](int) { c.end(s); });
+        auto d2 = second.Watch(s.AsObservable());
+        s.OnNext(1);
+        s.OnNext(2);
+        EXPECT_EQ(first.Text(), c.first) << c.name;
+        EXPECT_EQ(second.Text(), c.second) << c.name;
+        EXPECT_EQ(s.ObserverCount(), 0u) << c.name;
+    }
 }
 
 TEST(AsyncSubject, LateSubscribersGetTheOneResultAndCompletion) {

@@ -10,17 +10,31 @@ TEST(FrameLoop, PhasesRunInOrderAndHandlersByOrderValue) {
     TestWorld w;
     std::vector<std::string> seen;
     auto& loop = w.Loop();
-    loop.Add(Phase::Render, [&](const Tick&) { seen.push_back("render"); });
-    loop.Add(Phase::Tweens, [&](const Tick&) { seen.push_back("tweens"); });
-    loop.Add(Phase::Input, [&](const Tick&) { seen.push_back("input-late"); }, 10);
-    loop.Add(Phase::Input, [&](const Tick&) { seen.push_back("input"); });
+    loop.Add(Phase::Render, [&](const Tick&) { seen.push_back("render"); }).Release();
+    loop.Add(Phase::Tweens, [&](const Tick&) { seen.push_back("tweens"); }).Release();
+    loop.Add(Phase::Input, [&](const Tick&) { seen.push_back("input-late"); }, 10).Release();
+    loop.Add(Phase::Input, [&](const Tick&) { seen.push_back("input"); }).Release();
     auto id = loop.Add(Phase::Physics, [&](const Tick&) { seen.push_back("physics"); });
     w.Step();
     EXPECT_EQ(seen, (std::vector<std::string>{"input", "input-late", "tweens", "physics", "render"}));
-    loop.Remove(id);
+    id.Disconnect();
     seen.clear();
     w.Step();
     EXPECT_EQ(seen.size(), 4u);
+}
+
+TEST(FrameLoop, HandlerAddedAheadOfTheRunningOneWaitsForTheNextFrame) {
+    TestWorld w;
+    std::vector<std::string> seen;
+    Connection early;
+    Connection a = w.Loop().Add(Phase::Update, [&](const Tick&) {
+        seen.push_back("a");
+        if (!early.Connected()) early = w.Loop().Add(Phase::Update, [&](const Tick&) { seen.push_back("early"); }, -10);
+    });
+    w.Step();
+    EXPECT_EQ(seen, (std::vector<std::string>{"a"}));
+    w.Step();
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "early", "a"}));
 }
 
 TEST(FrameLoop, TimeScalesAndCountsFrames) {
@@ -44,8 +58,8 @@ TEST(FrameLoop, FixedStepperLandsOnWholeSteps) {
 TEST(FrameLoop, ThrowingPhaseHandlerIsLoggedAndFrameContinues) {
     TestWorld w;
     bool rendered = false;
-    w.Loop().Add(Phase::Update, [](const Tick&) { throw std::runtime_error("phase boom"); });
-    w.Loop().Add(Phase::Render, [&](const Tick&) { rendered = true; });
+    w.Loop().Add(Phase::Update, [](const Tick&) { throw std::runtime_error("phase boom"); }).Release();
+    w.Loop().Add(Phase::Render, [&](const Tick&) { rendered = true; }).Release();
     w.Step();
     EXPECT_TRUE(rendered);
     EXPECT_TRUE(w.Log().Contains("phase boom", LogLevel::Error));

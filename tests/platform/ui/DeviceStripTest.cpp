@@ -25,6 +25,28 @@ TEST_F(DeviceStripTest, HiddenUntilALevelReadsASensorThenFollowsIt) {
     const std::string& text = panel->Find("Label")->GetComponent<Text>()->GetText();
     EXPECT_NE(text.find("倾斜 +30° / -10°"), std::string::npos) << text;
     EXPECT_NE(text.find("屏幕朝下"), std::string::npos) << text;
+    EXPECT_NE(text.find("F 翻面"), std::string::npos) << text;
+    EXPECT_EQ(text.find("调亮"), std::string::npos) << "a level that only tilts needs no brightness keys: " << text;
+    (void)s.Brightness();
+    world.Step();
+    EXPECT_NE(panel->Find("Label")->GetComponent<Text>()->GetText().find("B 调暗 · N 调亮"), std::string::npos);
+}
+
+TEST_F(DeviceStripTest, ShowsHowToMakeTwoFingersWhileALevelWantsThem) {
+    auto r = Instantiate("templates/common/device_strip");
+    ASSERT_TRUE(r.ok()) << r.error();
+    SceneObject* panel = (*r)->Find("Panel");
+    world.Step(2);
+    ASSERT_FALSE(panel->ActiveSelf());
+
+    In().AddTwoFingerReader(1);
+    world.Step();
+    EXPECT_TRUE(panel->ActiveSelf());
+    EXPECT_EQ(panel->Find("Label")->GetComponent<Text>()->GetText(), DeviceStrip::TWO_FINGER_LINE);
+
+    In().AddTwoFingerReader(-1);  // the level is gone
+    world.Step();
+    EXPECT_FALSE(panel->ActiveSelf());
 }
 
 TEST(DeviceStripLine, DescribesEachState) {

@@ -41,7 +41,7 @@ TEST_F(InputFieldTest, PressFocusesAndTypingEditsByCodePoint) {
     EXPECT_TRUE(In().TextInputFocus()) << "sensor keys must be muted while typing";
 
     std::vector<std::string> changes;
-    field->ValueChanged().Connect([&](const std::string& v) { changes.push_back(v); });
+    field->ValueChanged().Connect([&](const std::string& v) { changes.push_back(v); }).Release();
     Type(Kind::Composition, "ni");
     EXPECT_EQ(text->Value, "ni");  // composition shows at the caret
     EXPECT_FALSE(placeholder->ActiveSelf());
@@ -61,7 +61,7 @@ TEST_F(InputFieldTest, PressFocusesAndTypingEditsByCodePoint) {
 TEST_F(InputFieldTest, LimitEnterAndPressingElsewhereEndTheEdit) {
     field->CharacterLimit = 3;
     std::vector<std::string> ended;
-    field->EndEdit().Connect([&](const std::string& v) { ended.push_back(v); });
+    field->EndEdit().Connect([&](const std::string& v) { ended.push_back(v); }).Release();
     Tap(Screen({0, 0}));
     Type(Kind::Commit, "一二三四五");
     EXPECT_EQ(field->Value, "一二三");

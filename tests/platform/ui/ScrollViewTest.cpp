@@ -64,7 +64,7 @@ TEST_F(ScrollViewTest, DraggingScrollsWithTheFingerAndStopsAtTheEdges) {
 TEST_F(ScrollViewTest, PagedViewsSnapToACellAndReportTheSelection) {
     auto& sv = MakeList(100, true);
     std::vector<int> selected;
-    sv.SelectionChanged().Connect([&](int i) { selected.push_back(i); });
+    sv.SelectionChanged().Connect([&](int i) { selected.push_back(i); }).Release();
     DragPath({360, 900}, {360, 770}, 60);  // slowly, 1.3 pages: back to the nearest
     world.StepSeconds(0.5);
     EXPECT_FLOAT_EQ(sv.Position(), 100);

@@ -1,0 +1,3 @@
+pelomir_test(park
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ParkRulesTest.cpp ${CMAKE_CURRENT_LIST_DIR}/HangupManagerTest.cpp
+  DEPS pelomir::park pelomir::game pelomir::save pelomir::engine pelomir::storage pelomir::analytics pelomir::sdk pelomir::bridge pelomir::threading)
