@@ -23,13 +23,17 @@
 #include "game/GameSetting.h"
 #include "sdk/MainLoopDispatcher.h"
 #include "sdk/SdkTypes.h"
+#include "sdk/VorkanSdk.h"
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/ui/UiTypes.h"
 #include "examples/GalleryParts.h"
 #include "platform/tween/TweenAnimation.h"
 #include "ui/GameUiTypes.h"
+#include "events/signin/AttendanceController.h"
+#include "MyServerClient/redeem/RedemptionCodeController.h"
 #include "ui/ingame/IngameUiTypes.h"
+#include "park/HangupManager_New.h"
 #include "park/RegisterPark.h"
 
 namespace pelomir::app {
@@ -49,6 +53,8 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     RegisterEngineTypes(registry);
     platform::RegisterUiTypes(registry);  // with the drawing types
     RegisterGameUiTypes(registry);
+    RegisterSigninTypes(registry);
+    RegisterRedemptionPanelTypes(registry);
     RegisterExampleTypes(registry);
     RegisterOutcomeTypes(registry);
     RegisterBlockTypes(registry);
@@ -61,6 +67,8 @@ void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
     using namespace platform;
     MainLoopDispatcher::CreateAtStartup();
     storage::DataFolder::Set(dataDir);
+    // The game's start-up initialises the park through this link.
+    HangupManager_New::Link();
     // Opened before the first frame; the game's start-up finds it open (it opens once).
     SaveHandler::Initialize();
     Analytics::Install(std::make_shared<JsonLinesAnalytics>(dataDir / "analytics.jsonl"));
@@ -73,6 +81,9 @@ void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
     sdk.analyticsFile = dataDir / "sdk-agent.jsonl";
     DesktopAndroidViews::Install(DesktopSdk::Install(sdk));
     DesktopSdkView::Create();
+    // Started with the platform, so that every way into the game (a level, a template,
+    // a script) gets its rewards; the game's own start-up then finds it started.
+    VorkanSdk::VorkanSdkController::Init();
     AudioSystem::Current().Open(!headless);
     // Web pages open in the system's browser only with a window; headless runs record them.
     WebPage::Current().SetMode(headless ? WebPage::Mode::Record : WebPage::Mode::System);

@@ -12,6 +12,16 @@ namespace pelomir::app {
 using namespace platform;
 
 namespace {
+// The level on screen: the first object under the main scene's game root that stays.
+SceneObject* LevelOnScreen() {
+    MainSceneController* main = MainSceneController::Instance();
+    SceneObject* root = main ? main->GameCanvas.Get() : nullptr;
+    if (!root) return nullptr;
+    for (size_t i = 0; i < root->ChildCount(); ++i)
+        if (!root->Child(i).IsDestroying()) return &root->Child(i);
+    return nullptr;
+}
+
 std::shared_ptr<GameSetting> Catalogue() {
     auto r = LoadSettingsAsset<GameSetting>(GAME_SETTING_KEY);
     return r ? *r : nullptr;
@@ -31,13 +41,22 @@ struct LevelRunner::Impl {
     void OnMainReady() {
         if (started || !player) return;
         deferred = rx::NextFrame().Subscribe([this](const rx::Unit&) {
-            MainSceneController* main = MainSceneController::Instance();
-            SceneObject* root = main ? main->GameCanvas.Get() : nullptr;
-            if (started || !root || root->ChildCount() == 0) return;
+            SceneObject* level = LevelOnScreen();
+            if (started || !level) return;
             started = true;
-            player->StartWith(root->Child(0));
+            bound = level;
+            player->StartWith(*level);
+            // A level that rebuilds itself gets new objects: the script follows them.
+            follow = rx::EveryFrame().Subscribe([this](const long&) {
+                SceneObject* now = LevelOnScreen();
+                if (!now || now == bound.Get()) return;
+                bound = now;
+                player->Rebind(*now);
+            });
         });
     }
+    Ref<SceneObject> bound;
+    rx::Disposable follow;
 
     ~Impl() {
         if (readyHandler) MainSceneController::RemoveOnReady(readyHandler);

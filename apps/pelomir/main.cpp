@@ -169,7 +169,8 @@ int main(int argc, char** argv) {
             pelomir::Result<InputScript> loaded = pelomir::Fail("");
             if (opt.script.size() > 5 && opt.script.ends_with(".json")) {
                 auto text = ReadFile(opt.script);
-                loaded = text ? InputScript::Parse(Json::parse(*text, nullptr, false), opt.script) : pelomir::Result<InputScript>(text.failure());
+                auto doc = text ? ParseContentJson(*text, opt.script) : pelomir::Result<Json>(text.failure());
+                loaded = doc ? InputScript::Parse(*doc, opt.script) : pelomir::Result<InputScript>(doc.failure());
             } else {
                 loaded = InputScript::Load(opt.script);
             }

@@ -49,6 +49,9 @@ Result<ReplayOutcome> ReplayLevelScript(std::string_view scriptKey) {
     InputScriptPlayer player(std::move(*script), ObjectScreenCentre);
     rx::Disposable watch = WatchLevelResults(player);
     if (auto r = player.Start(); !r) return r.failure();
+    // Nothing draws here, and the game's first drawn frame is what lays the rectangles
+    // out: without it, tweens and colliders would start at their parents' centres.
+    LevelRebuild::LayOutCanvases();
     // A level that rebuilds itself: the same template again, and the script follows it.
     rx::Disposable rebuild = LevelRebuild::InstallStandalone([&player, templateKey] {
         if (SceneObject* old = player.Root()) old->Destroy();

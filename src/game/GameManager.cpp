@@ -412,6 +412,12 @@ std::optional<double> SignupWait() {
     // Never signed in (or a date before 1970): no day to wait for.
     auto secs = std::chrono::duration_cast<std::chrono::seconds>(date.time_since_epoch()).count();
     if (date == SaveDateTime::min() || secs < 0) return 0.0;
+    // A last sign-in later than now means the clock was moved back since: it is kept as
+    // now, so the next day comes at the next midnight instead of days or years away.
+    if (secs > now) {
+        secs = now;
+        SaveHandler::SetSystemData(GameManager::SIGNUP_DATE_TITLE, SaveDateTime(std::chrono::seconds(now)), true);
+    }
     auto midnight = NextLocalMidnight(secs);
     if (!midnight) return 0.0;
     return now > *midnight ? 0.0 : static_cast<double>(*midnight - now);
@@ -726,6 +732,8 @@ void GameManager::LoadProfile() {
     }
     StoreLevelData(false);
     ClearCurrentLevelIndex();
+    // The profile has been read: the clock and the sign-in rules may answer from now on.
+    s.initDone = true;
 }
 
 void GameManager::onGameStart() {

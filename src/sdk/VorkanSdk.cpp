@@ -46,6 +46,7 @@ struct SdkState {
     CallbackList<> gotoMarketReturn, reward;
     int32_t levelTemp = 0;
     int screenWidth = 720, screenHeight = 1280;
+    bool initStarted = false;
 };
 SdkState& State() { return Context::Current().Service<SdkState>(); }
 
@@ -98,6 +99,12 @@ CallbackList<const std::string&>& VorkanSdkController::OnInitFail() { return Sta
 CallbackList<>& VorkanSdkController::OnGotoMarketReturn() { return State().gotoMarketReturn; }
 
 void VorkanSdkController::Init() {
+    // Once per run: a second set of listeners would report every reward twice.
+    if (State().initStarted) {
+        LogInfo("sdk", "SDK already started");
+        return;
+    }
+    State().initStarted = true;
     // Everything the UI thread needs is gathered here on the main thread: the Java
     // threads must not touch the game's Context.
     JavaBridge& bridge = JavaBridge::Current();

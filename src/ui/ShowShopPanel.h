@@ -1,5 +1,5 @@
 #pragma once
-// Opens the video shop panel (keys for videos).
+// Opens the video shop panel (the in-game bar's plus button publishes it).
 namespace pelomir {
 
 struct ShowShopPanel {};

@@ -85,16 +85,18 @@ void UiStyleRole::Apply(const UiStyle& s) {
     }
     Text* t = o.GetComponent<Text>();
     if (!t) return;
+    auto size = [&](int styleSize) { return fontSize > 0 ? static_cast<int>(fontSize) : styleSize; };
     switch (role) {
-        case R::Title: Label(*t, s.titleSize, s.ink, true, s); break;
-        case R::Question: Label(*t, s.questionSize, s.ink, false, s); break;
-        case R::Body: Label(*t, s.bodySize, s.ink, false, s); break;
-        case R::Small: Label(*t, s.smallSize, s.muted, false, s); break;
-        case R::Muted: Label(*t, s.bodySize, s.muted, false, s); break;
-        case R::ButtonLabel: Label(*t, s.buttonSize, Color::White(), true, s); break;
-        case R::QuietLabel: Label(*t, s.buttonSize, s.ink, true, s); break;
-        default: break;
+        case R::Title: Label(*t, size(s.titleSize), s.ink, true, s); break;
+        case R::Question: Label(*t, size(s.questionSize), s.ink, false, s); break;
+        case R::Body: Label(*t, size(s.bodySize), s.ink, false, s); break;
+        case R::Small: Label(*t, size(s.smallSize), s.muted, false, s); break;
+        case R::Muted: Label(*t, size(s.bodySize), s.muted, false, s); break;
+        case R::ButtonLabel: Label(*t, size(s.buttonSize), Color::White(), true, s); break;
+        case R::QuietLabel: Label(*t, size(s.buttonSize), s.ink, true, s); break;
+        default: return;
     }
+    t->Wrap = wrap;
 }
 
 void UiStyleRole::OnCreate() { Apply(*UiStyle::Current()); }
@@ -117,7 +119,8 @@ void RegisterUiStyleTypes(TypeRegistry& reg) {
                                         {"Accent", R::Accent},
                                         {"Success", R::Success},
                                         {"Cream", R::Cream}});
-    reg.AddComponent<UiStyleRole>("UiStyleRole", {Field("role", &UiStyleRole::role)});
+    reg.AddComponent<UiStyleRole>("UiStyleRole", {Field("role", &UiStyleRole::role), Field("fontSize", &UiStyleRole::fontSize),
+                                                  Field("wrap", &UiStyleRole::wrap)});
     reg.AddAsset<UiStyle>("UiStyle", {
         Field("background", &UiStyle::background),
         Field("panel", &UiStyle::panel),

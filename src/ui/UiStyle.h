@@ -65,6 +65,8 @@ public:
         Cream,            // a cream inset on a white panel
     };
     Role role = Role::Panel;
+    int32_t fontSize = 0;  // a text role's size instead of the style's; 0 = the style's
+    bool wrap = true;      // false: one line, shrunk to fit (names, numbers)
 
     // Applies the role to the Image, UIShape, Text and Button on this object.
     void Apply(const UiStyle& style);

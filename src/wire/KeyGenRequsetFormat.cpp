@@ -82,9 +82,11 @@ MySocketRequest MakeRedemptionRequest(std::string_view typedCode) {
 RedemptionReply ApplyRedemptionReply(const MySocketResponse& response) {
     if (response.RESPONSE_ID != 1) return {0, NOTICE_CODE_NOT_FOUND};
     if (response.RESPONSE_CONTENT == "USED") return {0, NOTICE_CODE_USED};
-    // A name outside the six still counts as success, with nothing granted.
+    // Goods the game does not know give nothing, so the redemption did not happen:
+    // telling the player "success" with no keys would be a lie.
     auto goods = RedemptionFromName(response.RESPONSE_CONTENT);
-    return {goods ? RedemptionKeys(*goods) : 0, NOTICE_REDEEMED};
+    if (!goods) return {0, NOTICE_CODE_NOT_FOUND};
+    return {RedemptionKeys(*goods), NOTICE_REDEEMED};
 }
 
 }  // namespace pelomir

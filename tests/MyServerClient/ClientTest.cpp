@@ -15,6 +15,9 @@
 #include "support/LocalKeycodeServer.h"
 #include "support/RawKeycodeClient.h"
 #include "testing/TestWorld.h"
+#include "MyServerClient/redeem/GrantedCodes.h"
+#include "platform/storage/DataFolder.h"
+#include "save/SaveHandler.h"
 
 using namespace pelomir;
 using pelomir::testing::LocalKeycodeServer;
@@ -193,6 +196,9 @@ TEST(KeycodeClient, RedeemsAMintedCodeEndToEndThenSeesItUsedAndUnknownCodesNotFo
     for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 
     Harness h(server.Port());
+    pelomir::testing::TempDir saves;
+    platform::storage::DataFolder::Set(saves.Path());
+    SaveHandler::Initialize();
     Outcome fresh, again, unknown;
     h.Redeem(typed, fresh);  // typed in lower case: sent in upper case
     h.Redeem(code, again);   // queued in the same frame: sent after the first reply
@@ -208,11 +214,12 @@ TEST(KeycodeClient, RedeemsAMintedCodeEndToEndThenSeesItUsedAndUnknownCodesNotFo
     for (auto& c : cases) {
         ASSERT_EQ(c.o.order, std::vector<std::string>{"S"});
         EXPECT_EQ(c.o.offMainThread, 0);
-        auto rule = ApplyRedemptionReply(c.o.response);
+        auto rule = GrantRedemptionReply(code, c.o.response);
         EXPECT_EQ(rule.keys, c.keys);
         EXPECT_EQ(rule.notice, c.notice);
     }
     EXPECT_EQ(fresh.response.RESPONSE_CONTENT, "B4");
+    EXPECT_EQ(again.response.RESPONSE_CONTENT, "B4");  // this device's second ask: the game grants once
     EXPECT_EQ(server.Counters().accepted.load(), 1u);  // one connection carried all three
     EXPECT_EQ(server.Counters().handshakes.load(), 1u);
     EXPECT_FALSE(ClientController::TimeStamp().empty());
@@ -290,11 +297,14 @@ TEST(KeycodeClient, ConnectionThatNeverBecomesReadyFailsTheRequest) {
 }
 
 TEST(KeycodeClient, SilentServerTimesOutOnceAndTheNextRequestReconnectsWithANewKey) {
+    // The peer holds the connection open far longer than the client's time-out and
+    // notes who closed it: only the client's own time-out can end this request.
+    std::atomic<bool> clientClosed{false};
     ScriptedServer peer({
-        [](RawKeycodeClient& p) {
+        [&clientClosed](RawKeycodeClient& p) {
             Greet(p, "1000");
             ReadVerified(p);  // and never answer
-            p.WaitClosed();   // the client gives up and drops the connection
+            clientClosed = p.WaitClosed(20000);
         },
         [](RawKeycodeClient& p) {
             Greet(p, "2000");  // new greeting, new key: ReadVerified checks it
@@ -308,6 +318,7 @@ TEST(KeycodeClient, SilentServerTimesOutOnceAndTheNextRequestReconnectsWithANewK
     ASSERT_TRUE(h.RunUntilAnswered({&silent, &next}));
     h.Settle();
     EXPECT_EQ(silent.order, std::vector<std::string>{"F"});
+    EXPECT_TRUE(clientClosed) << "the request ended, but not by the client's time-out";
     EXPECT_EQ(next.order, std::vector<std::string>{"S"});
     EXPECT_EQ(next.response.RESPONSE_CONTENT, "B2");
     EXPECT_EQ(ClientController::TimeStamp(), "2000");

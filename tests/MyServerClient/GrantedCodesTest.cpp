@@ -26,7 +26,7 @@ TEST_F(GrantedCodes, RepeatedGoodsForOneCodeGrantOnce) {
         {"AAAA2222BBBB3333", 1, "B6", 0, NOTICE_CODE_USED},
         {"CCCC4444DDDD5555", 1, "USED", 0, NOTICE_CODE_USED},
         {"CCCC4444DDDD5555", 0, "NOT_FOUND", 0, NOTICE_CODE_NOT_FOUND},
-        {"CCCC4444DDDD5555", 1, "b1", 0, NOTICE_REDEEMED},  // names no goods: nothing to remember
+        {"CCCC4444DDDD5555", 1, "b1", 0, NOTICE_CODE_NOT_FOUND},  // names no goods: nothing to remember
         {"CCCC4444DDDD5555", 1, "B1", 5, NOTICE_REDEEMED},
     };
     for (auto& s : steps) {

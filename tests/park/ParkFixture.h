@@ -58,11 +58,13 @@ public:
         world.RegisterScene(GameManager::LOADING_SCENE, "loading", [](platform::World&) {});
         world.RegisterScene(GameManager::MAIN_SCENE, "main", [](platform::World&) {
             auto& root = platform::SceneObject::Create("Main");
+            root.SetActive(false);  // the controller's roots are set before it wakes
             auto& ui = platform::SceneObject::Create("UiCanvas", &root);
             auto& game = platform::SceneObject::Create("GameCanvas", &root);
             auto& c = root.AddComponent<MainSceneController>();
             c.UiCanvas = &ui;
             c.GameCanvas = &game;
+            root.SetActive(true);
         });
         setting = MakeSetting();
     }

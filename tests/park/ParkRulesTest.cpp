@@ -1,4 +1,6 @@
 #include "park/ParkRules.h"
+#include "park/ParkPanels.h"
+#include "park/ParkScrollRect.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,28 @@ TEST(ParkRules, DefeatShare) {
     EXPECT_EQ(DefeatShare(0, 100), 0.0f);
     EXPECT_FLOAT_EQ(DefeatShare(100, 100), 1.0f);
     EXPECT_FLOAT_EQ(DefeatShare(50, 100), std::pow(0.5f, 0.7f));
+}
+
+TEST(ParkRules, ScrollingCentresAPointAndNeverDividesByZero) {
+    struct Case {
+        float start, range, pointY, centreY, end;
+    };
+    const Case cases[] = {
+        {0.0f, 1000.0f, 1140.0f, 640.0f, 0.5f},  // 500 px above the centre: half the range
+        {0.5f, 1000.0f, 140.0f, 640.0f, 0.0f},   // back down
+        {0.0f, 1000.0f, 5000.0f, 640.0f, 1.0f},  // clamped at the top
+        {0.3f, 0.0f, 5000.0f, 640.0f, 0.3f},     // content fits the viewport: stays
+        {0.3f, 1000.0f, 640.0f, 640.0f, 0.3f},   // already centred
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(CentreOnPoint(c.start, c.range, c.pointY, c.centreY), c.end) << c.pointY << " " << c.range;
+}
+
+TEST(ParkRules, PercentTextHasThreeDecimals) {
+    EXPECT_EQ(PercentText(0.5f), "50.000%");
+    EXPECT_EQ(PercentText(0.0f), "0.000%");
+    EXPECT_EQ(PercentText(1.0f), "100.000%");
+    EXPECT_EQ(PercentText(0.123456f), "12.346%");
 }
 
 TEST(ParkRules, StoredStatesAreFittedToTheCatalogue) {

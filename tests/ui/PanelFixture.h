@@ -1,12 +1,14 @@
 #pragma once
 // A world for the panels: the desktop SDK and the dispatcher (SdkWorld), the save
-// store in a temporary folder, every registered type, the software renderer and the
-// pointer event system, so that taps land on what is drawn.
+// store in a temporary folder, every registered type and the pointer event system, so
+// that taps land where the panels lay their buttons out.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../sdk/SdkFixture.h"
@@ -20,7 +22,9 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "game/GameManager.h"
 #include "save/SaveHandler.h"
+#include "sdk/VorkanSdk.h"
 #include "ui/ShowNoticeMessage.h"
 
 namespace pelomir::testing {
@@ -33,13 +37,48 @@ inline std::filesystem::path PanelContentRoot() {
 struct PanelWorld : SdkWorld {
     void SetUp() override {
         SdkWorld::SetUp();
-        auto r = platform::RenderSystem::Current().StartOffscreen(PanelContentRoot());
-        ASSERT_TRUE(r.ok()) << r.error();
+        // No drawing: the pointer event system lays the canvases out for its taps.
         platform::storage::DataFolder::Set(dir);
         SaveHandler::Configure({});
         SaveHandler::Initialize();
         app::RegisterAllTypes(platform::TypeRegistry::Global());
         platform::EventSystem::Current();
+        VorkanSdk::VorkanSdkController::Init();
+    }
+    // The profile read and the clock snapshot taken, as after the game's start-up.
+    void ProfileReady() {
+        GameManager::LoadProfile();
+        GameManager::TryGetTime();
+        for (int i = 0; i < 50 && !GameManager::ClockReady(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            world.Step();
+        }
+        ASSERT_TRUE(GameManager::ClockReady());
+    }
+    // The advert overlay the last video opened: watched to the end, closed early, or it
+    // never opened.
+    enum class Video { Watched, ClosedEarly };
+    void FinishVideo(Video how) {
+        Settle();
+        ASSERT_NE(sdk->Overlay(), nullptr);
+        if (how == Video::Watched) {
+            world.StepSeconds(sdk->Config().countdownSeconds + 0.1);
+            ASSERT_TRUE(sdk->CloseOverlay());
+        } else {
+            ASSERT_TRUE(sdk->CancelOverlay());
+        }
+        Settle(4);
+    }
+    // The key changes reported to analytics: (location, signed count).
+    std::vector<std::pair<std::string, int>> KeyEvents() const {
+        std::vector<std::pair<std::string, int>> out;
+        for (auto& e : analytics->Events())
+            if (e.title == "get_key" || e.title == "use_key") {
+                std::string location, count;
+                for (auto& [k, v] : e.params) (k == "location" ? location : k == "count" ? count : k) = v;
+                out.emplace_back(location, std::stoi(count));
+            }
+        return out;
     }
 
     platform::SceneObject* Make(const std::string& key) {

@@ -1,6 +1,6 @@
 pelomir_test(gameui
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PanelAnimationTest.cpp ${CMAKE_CURRENT_LIST_DIR}/NoticePanelTest.cpp
-  DEPS pelomir::gameui pelomir::appcommon nlohmann_json::nlohmann_json
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PanelAnimationTest.cpp ${CMAKE_CURRENT_LIST_DIR}/NoticePanelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/RewardedVideoOverlayTest.cpp ${CMAKE_CURRENT_LIST_DIR}/KeyPanelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SettingsPanelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/RedemptionPanelTest.cpp
+  DEPS pelomir::gameui pelomir::appcommon pelomir::server nlohmann_json::nlohmann_json
   LABELS threaded)
 pelomir_test(ingame_ui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ResultMarksTest.cpp ${CMAKE_CURRENT_LIST_DIR}/HintTest.cpp ${CMAKE_CURRENT_LIST_DIR}/BarTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FinishTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TreasureTapGameTest.cpp

@@ -37,8 +37,8 @@ TEST(RedemptionReplyRule, GrantsTheNamedGoodsOnly) {
     } cases[] = {
         {1, "B1", 5, NOTICE_REDEEMED},   {1, "B2", 10, NOTICE_REDEEMED}, {1, "B3", 3, NOTICE_REDEEMED},
         {1, "B4", 22, NOTICE_REDEEMED},  {1, "B5", 36, NOTICE_REDEEMED}, {1, "B6", 70, NOTICE_REDEEMED},
-        {1, "b4", 0, NOTICE_REDEEMED},   // a name in lower case grants nothing, still "success"
-        {1, "B7", 0, NOTICE_REDEEMED},   {1, "", 0, NOTICE_REDEEMED},
+        // Goods the game does not know (a name in lower case too) grant nothing and fail.
+        {1, "b4", 0, NOTICE_CODE_NOT_FOUND}, {1, "B7", 0, NOTICE_CODE_NOT_FOUND}, {1, "", 0, NOTICE_CODE_NOT_FOUND},
         {1, "USED", 0, NOTICE_CODE_USED}, {0, "B4", 0, NOTICE_CODE_NOT_FOUND},
         {0, "NOT_FOUND", 0, NOTICE_CODE_NOT_FOUND}, {2, "B4", 0, NOTICE_CODE_NOT_FOUND},
     };

@@ -5,7 +5,10 @@
 #include "assets/AssetsHandler.h"
 #include "game/MainSceneController.h"
 #include "platform/core/Context.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
 #include "platform/log/Log.h"
+#include "platform/ui/Canvas.h"
 
 namespace pelomir {
 using namespace platform;
@@ -29,6 +32,13 @@ rx::Disposable LevelRebuild::InstallStandalone(Builder builder) {
     });
 }
 
+void LevelRebuild::LayOutCanvases() {
+    for (SceneObject* root : World::Current().Roots()) {
+        if (root->IsDestroying()) continue;
+        for (Canvas* c : root->GetComponentsInChildren<Canvas>()) c->Layout();
+    }
+}
+
 bool LevelRebuild::Run() {
     if (MainSceneController* main = MainSceneController::Instance()) {
         main->ClearRoots();
@@ -36,10 +46,12 @@ bool LevelRebuild::Run() {
             if (auto r = main->InstantiateUiAsset(*t); !r) LogError("level", "rebuild: {}", r.error());
         for (auto& t : AssetsHandler::LoadedGameAssets())
             if (auto r = main->InstantiateGameAsset(*t); !r) LogError("level", "rebuild: {}", r.error());
+        LayOutCanvases();
         return true;
     }
     if (auto b = S().builder) {
         (*b)();
+        LayOutCanvases();
         return true;
     }
     LogWarn("level", "rebuild: no main scene and no level player to build the level again");

@@ -16,6 +16,10 @@ public:
     static platform::rx::Disposable InstallStandalone(Builder builder);
     // Builds the level again; false (logged) when nothing on screen can be rebuilt.
     static bool Run();
+    // Lays out every canvas now. A level built in the middle of a frame, or played
+    // headless where nothing draws, would otherwise start its tweens and physics with
+    // every rectangle at its parent's centre.
+    static void LayOutCanvases();
 };
 
 }  // namespace pelomir

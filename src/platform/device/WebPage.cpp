@@ -1,7 +1,11 @@
 #include "platform/device/WebPage.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -9,7 +13,9 @@
 #include "platform/core/Context.h"
 #include "platform/log/Log.h"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace pelomir::platform {
 
@@ -54,6 +60,12 @@ Result<void> WebPage::Open(std::string_view url) {
         recorded_.push_back(std::move(u));
         return {};
     }
+#ifdef __EMSCRIPTEN__
+    // In a page the browser opens it, in a new tab, without access back to the game.
+    MAIN_THREAD_EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener,noreferrer"); }, u.c_str());
+    LogInfo("web", "opening {}", u);
+    return {};
+#else
     Reap(false);
     std::string program = opener_;
     char* argv[] = {program.data(), u.data(), nullptr};
@@ -63,11 +75,15 @@ Result<void> WebPage::Open(std::string_view url) {
     children_.push_back(pid);
     LogInfo("web", "opening {}", u);
     return {};
+#endif
 }
 
 void WebPage::WaitForOpeners() { Reap(true); }
 
 void WebPage::Reap(bool block) {
+#ifdef __EMSCRIPTEN__
+    (void)block;
+#else
     // Openers may keep running (a browser in the foreground): only finished ones are
     // collected unless asked to wait.
     std::vector<int> running;
@@ -80,6 +96,7 @@ void WebPage::Reap(bool block) {
         if (r == 0) running.push_back(pid);
     }
     children_ = std::move(running);
+#endif
 }
 
 }  // namespace pelomir::platform

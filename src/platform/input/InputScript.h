@@ -37,6 +37,7 @@ struct ScriptStep {
     std::string where;  // "steps/3", for messages
     ScriptTarget a, b;  // tap/hold: a; drag/swipe: a to b; twoFinger: a is the centre
     float duration = 0;
+    float wait = 0;         // drag: seconds the finger rests where it went down before moving
     float rotate = 0;       // twoFinger: degrees, counter-clockwise on screen
     float pinch = 1;        // twoFinger: final span / first span
     float span = 200;       // twoFinger: px between the fingers at the start
@@ -47,6 +48,9 @@ struct ScriptStep {
     ScriptOutcome expect = ScriptOutcome::Nothing;
     const char* Name() const;
 };
+
+// The latest a step may start, and the longest a gesture may last (an hour).
+inline constexpr double MAX_SCRIPT_SECONDS = 3600;
 
 struct InputScript {
     std::string source;  // file name, for messages
@@ -104,7 +108,10 @@ private:
     void Finish(bool passed, std::string message);
     Result<Vec2> Resolve(const ScriptTarget& t);
     void StartStep(const ScriptStep& s);
-    int FreeFinger(int besides = -1) const;
+    // The lowest finger id no gesture under way holds; the pool keeps it cheap however
+    // many gestures overlap.
+    int TakeFinger();
+    void ReturnFingers(const Action& a);
 
     InputScript script_;
     Resolver resolver_;
@@ -115,6 +122,8 @@ private:
     bool firstFrame_ = true;
     size_t next_ = 0;
     std::vector<std::unique_ptr<Action>> actions_;
+    std::vector<int> freeFingers_;  // a min-heap of ids below nextFinger_
+    int nextFinger_ = 0;
     bool cleared_ = false, wrong_ = false;
     ScriptReport report_;
 };

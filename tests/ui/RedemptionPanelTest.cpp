@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+
+#include "../support/LocalKeycodeServer.h"
+#include "MyServerClient/ClientController.h"
+#include "wire/KeyGenRequsetFormat.h"
+#include "PanelFixture.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/ui/InputField.h"
+
+namespace pelomir {
+namespace {
+
+using Events = std::vector<std::pair<std::string, int>>;
+
+// A port that accepts and then says nothing at all (no greeting).
+class SilentPort {
+public:
+    SilentPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd_, 4);
+        socklen_t n = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
+        port_ = ntohs(a.sin_port);
+    }
+    ~SilentPort() { ::close(fd_); }
+    uint16_t Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+};
+
+// A closed port: bound, then let go.
+uint16_t ClosedPort() {
+    SilentPort p;
+    return p.Port();
+}
+
+struct RedemptionPanel : testing::PanelWorld {
+    platform::SceneObject* root = nullptr;
+    void SetUp() override {
+        PanelWorld::SetUp();
+        ProfileReady();
+        platform::DeviceFacts facts;
+        facts.uniqueId = "panel-test-device";
+        platform::DeviceInfo::Current().Set(facts);
+        ClientController::ConnectToServerBeforeSceneLoad();
+        root = Make("templates/ui/settings_panel");
+        ASSERT_NE(root, nullptr);
+        world.Step(2);
+        root->Find("Redeem")->SetActive(true);
+        world.StepSeconds(0.4);
+        WatchNotices();
+    }
+    void Point(uint16_t port, int waitMs = 3000) {
+        ServerSettings s;
+        s.address = "127.0.0.1";
+        s.port = port;
+        s.requestWaitMs = waitMs;
+        s.connectWaitMs = waitMs;
+        s.responseTimeoutMs = waitMs;
+        ClientController::SetSettings(s);
+    }
+    // Types the code and taps confirm; steps (with real time for the sockets) until the
+    // notice comes.
+    std::string Redeem(const std::string& typed) {
+        root->Find("Redeem/Card/Input")->GetComponent<platform::InputField>()->SetValue(typed);
+        size_t before = notices.size();
+        Tap(root, "Redeem/Card/Confirm");
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (notices.size() == before && std::chrono::steady_clock::now() < deadline) {
+            world.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return notices.size() > before ? notices.back() : "(no notice)";
+    }
+};
+
+TEST_F(RedemptionPanel, AMintedCodeGivesItsKeysOnceAndOtherCodesSayWhy) {
+    testing::LocalKeycodeServer server;
+    std::string code = server.Mint("B4", 1).front();
+    std::string lower = code;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    Point(server.Port());
+    struct Case {
+        std::string typed;
+        std::string_view notice;
+        int keys;
+    } cases[] = {
+        {lower, NOTICE_REDEEMED, 22},  // typed in lower case, sent in upper case
+        {code, NOTICE_CODE_USED, 22},
+        {"NOSUCHCODE23456", NOTICE_CODE_NOT_FOUND, 22},
+        {"", NOTICE_CODE_EMPTY, 22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(Redeem(c.typed), c.notice);
+        EXPECT_EQ(GameManager::KeyCount(), c.keys);
+    }
+    EXPECT_EQ(KeyEvents(), (Events{{"商店购买", 22}}));
+}
+
+TEST_F(RedemptionPanel, AServerDownOrSilentIsANetworkFailureAndGivesNothing) {
+    Point(ClosedPort(), 400);
+    EXPECT_EQ(Redeem("AAAA2222BBBB3333"), NOTICE_NETWORK_FAILED);
+    SilentPort silent;
+    Point(silent.Port(), 400);
+    EXPECT_EQ(Redeem("AAAA2222BBBB3333"), NOTICE_NETWORK_FAILED);
+    EXPECT_EQ(GameManager::KeyCount(), 0);
+}
+
+}  // namespace
+}  // namespace pelomir
