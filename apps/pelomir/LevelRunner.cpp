@@ -1,6 +1,7 @@
 #include "LevelRunner.h"
 
 #include "blocks/LevelPlay.h"
+#include "events/signin/AttendanceController.h"
 #include "game/GameManager.h"
 #include "game/MainSceneController.h"
 #include "platform/core/SceneObject.h"
@@ -89,6 +90,8 @@ Result<std::unique_ptr<LevelRunner>> LevelRunner::Open(const std::string& key, s
     options.firstScreen = [index] { GameManager::EnterLevelScene(index); };
     GameManager::SetStartOptions(std::move(options));
     if (script) {
+        // A replay plays the level, not the day's sign-in calendar over it.
+        AttendanceController::SetAutoShow(false);
         impl->player = std::make_unique<InputScriptPlayer>(std::move(*script), ObjectScreenCentre);
         impl->results = WatchLevelResults(*impl->player);
         Impl* raw = impl.get();

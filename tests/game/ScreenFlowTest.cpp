@@ -10,6 +10,7 @@
 #include "blocks/LevelPlay.h"
 #include "engine/InGameEventsHandler.h"
 #include "engine/LevelFinishAction.h"
+#include "events/signin/AttendanceController.h"
 #include "game/GameFixture.h"
 #include "game/MainSceneController.h"
 #include "game/ProfileTransfer.h"
@@ -287,6 +288,7 @@ struct RealLevelTest : GameWorld {
         ASSERT_GE(index, 0);
         GM::SetGameSetting(*gs);
         platform::EventSystem::Current();  // taps reach the level
+        AttendanceController::SetAutoShow(false);
         Start(0, [index] { GM::EnterLevelScene(index); });
         world.Step(2);
         FinishSwitch();

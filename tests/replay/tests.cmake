@@ -2,4 +2,5 @@
 # found in content/levels/ at run time.
 pelomir_test(replay
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LevelReplayTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SensorKeysTest.cpp
-  DEPS pelomir::appcommon pelomir::blocks pelomir::engine pelomir::save pelomir::ui pelomir::storage pelomir::input SDL2::SDL2 nlohmann_json::nlohmann_json)
+          ${CMAKE_CURRENT_LIST_DIR}/MainSceneRebuildTest.cpp
+  DEPS pelomir::appcommon pelomir::blocks pelomir::engine pelomir::save pelomir::ui pelomir::storage pelomir::input pelomir::game pelomir::assets pelomir::assetcatalog SDL2::SDL2 nlohmann_json::nlohmann_json)

@@ -1,5 +1,6 @@
-// Hostile and broken content packs, written by the test, given to content-check and to
-// the game: both end with the located error and exit code 1, never a crash or a hang.
+// The programs as a user runs them. Hostile and broken content packs, written by the
+// test, given to content-check and to the game: both end with the located error and
+// exit code 1, never a crash or a hang. And the console of a normal run stays clean.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -126,4 +127,33 @@ TEST(HostileContent, ContentCheckAndTheGameReportALocatedErrorAndExitOne) {
         EXPECT_EQ(game.exitCode, 1) << k.name << "\n" << game.output;
         EXPECT_NE(game.output.find(k.problem), std::string::npos) << k.name << "\n" << game.output;
     }
+}
+
+namespace {
+size_t Lines(const std::string& text, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = 0, nl; at < text.size(); at = nl + 1) {
+        nl = text.find('\n', at);
+        if (nl == std::string::npos) nl = text.size();
+        n += text.substr(at, nl - at).find(needle) != std::string::npos;
+    }
+    return n;
+}
+}  // namespace
+
+// Without a sound card the game says once that it plays silently (or that the device
+// opened), and nothing else about sound; playing a level through prints no warnings.
+TEST(Console, SoundAndRoutineWorkPrintOneLineAtMost) {
+    TempDir dir;
+    std::string common = std::string(" --data-dir ") + (dir / "data").string();
+    Ran window = RunProgram(std::string("env -u SDL_AUDIODRIVER SDL_VIDEODRIVER=dummy ") + GAME +
+                            " --frames 3 --screenshot " + (dir / "shot.png").string() + common);
+    EXPECT_EQ(window.exitCode, 0) << window.output;
+    EXPECT_EQ(Lines(window.output, "ALSA lib"), 0u) << window.output;
+    EXPECT_EQ(Lines(window.output, "[audio]"), 1u) << window.output;
+
+    Ran level = RunProgram(std::string(GAME) + " --headless --level level_001 --solve" + common);
+    EXPECT_EQ(level.exitCode, 0) << level.output;
+    EXPECT_EQ(Lines(level.output, "warning"), 0u) << level.output;
+    EXPECT_EQ(Lines(level.output, "error"), 0u) << level.output;
 }
