@@ -1,6 +1,8 @@
 // The key-code client against our real server and against scripted peers over
 // loopback. Real sockets and threads: waits are bounded; frames are stepped meanwhile.
 #include <gtest/gtest.h>
+
+#include <future>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -444,10 +446,12 @@ TEST(KeycodeClient, ConnectionClosedBeforeTheReplyFailsAtOnceAndAThrowingSuccess
 }
 
 TEST(KeycodeClient, SlowHandshakeFailsTheWaitingRequestAndTheNextOneUsesTheConnection) {
-    ScriptedServer peer({[](RawKeycodeClient& p) {
+    std::promise<void> earlyFailed;
+    ScriptedServer peer({[&earlyFailed](RawKeycodeClient& p) {
         SendGreeting(p, "1766476800000");
         ASSERT_TRUE(ReadVerified(p).has_value());
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));  // past the request's wait
+        // The handshake completes only once the waiting request has given up.
+        ASSERT_EQ(earlyFailed.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
         p.SendRaw(SignedFrame(p, 0, "OK"));
         AnswerOne(p, "B4");
         p.WaitClosed(2000);
@@ -456,6 +460,7 @@ TEST(KeycodeClient, SlowHandshakeFailsTheWaitingRequestAndTheNextOneUsesTheConne
     Outcome early, late;
     h.Send(Plain("early"), early);
     ASSERT_TRUE(h.RunUntilAnswered({&early}));
+    earlyFailed.set_value();
     EXPECT_EQ(early.order, std::vector<std::string>{"C"});
     ASSERT_TRUE(h.RunUntil([] { return ClientController::ConnectReady(); }));
     h.Send(Plain("late"), late);

@@ -197,6 +197,27 @@ TEST(ParkScene, TheTreeGrowsTrunkByTrunkWithIQ) {
     }
 }
 
+TEST(ParkScene, AfterALevelUpTheParkOpensAtTheNewGift) {
+    for (bool moveToTop : {false, true}) {
+        RealPark g(12);
+        RealPark::ElementsShown();
+        SaveHandler::SetSystemData(H::SAVE_HANGUP_TRUNKDATA, States{2, 2, 2, 1}, true);
+        H::SetIsMoveToTop(moveToTop);
+        g.Start();
+        g.Settle(0.6);
+        auto* scroll = RealPark::At(g.Scene(), "Viewport").GetComponent<ParkScrollRect>();
+        auto top = Trunks(g.Scene()).back();
+        float fromCentre = top->GetTransform().Position().y - scroll->GetTransform().Position().y;
+        if (moveToTop) {
+            EXPECT_GT(scroll->VerticalNormalizedPosition(), 0.3f);
+            EXPECT_NEAR(fromCentre, 0.0f, 1.0f) << "the waiting gift's trunk is centred";
+            EXPECT_TRUE(scroll->InputEnabled);
+        } else {
+            EXPECT_EQ(scroll->VerticalNormalizedPosition(), 0.0f);
+        }
+    }
+}
+
 TEST(ParkScene, TrunkGiftsAndTheirButtons) {
     RealPark g(12);
     RealPark::ElementsShown();
