@@ -9,7 +9,8 @@ pkgs=(build-essential cmake ninja-build pkg-config ccache git ca-certificates
       nlohmann-json3-dev libssl-dev libasio-dev libsqlite3-dev libpq-dev
       libcli11-dev libspdlog-dev fonts-noto-cjk fontconfig openssl)
 if [ "$mode" = test ]; then
-  pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev postgresql xvfb xauth imagemagick python3 sox)
+  # libtweeny-dev: the tween benchmark's baseline only; the game does not use it.
+  pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev postgresql xvfb xauth imagemagick python3 sox)
 fi
 if [ "$mode" = web ]; then
   pkgs+=(emscripten nodejs dpkg-dev python3 chromium chromium-driver python3-selenium)

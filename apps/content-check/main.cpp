@@ -47,18 +47,21 @@ int main(int argc, char** argv) {
         ++problems;
     };
     for (auto& path : files) {
-        std::string rel = fs::relative(path, content.Root()).generic_string();
+        std::string rel = path.lexically_relative(content.Root()).generic_string();
         std::string key = rel.substr(0, rel.size() - 5);
+        if (auto checked = ContentFile(content.Root(), key, ".json"); !checked) {
+            report(checked.error());
+            continue;
+        }
         std::ifstream in(path, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
-        Json doc;
-        try {
-            doc = Json::parse(ss.str());
-        } catch (const Json::parse_error& e) {
-            report(rel + ": (document): malformed JSON: " + e.what());
+        auto parsed = ParseContentJson(ss.str(), rel);
+        if (!parsed) {
+            report(parsed.error());
             continue;
         }
+        const Json& doc = *parsed;
         std::string format = doc.is_object() ? doc.value("format", "") : "";
         if (format == "pelomir-template/1") {
             if (auto r = ValidateTemplate(doc, rel); !r) report(r.error());

@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
     serve->add_option("--batch", batch, "Most redemptions per commit")->capture_default_str();
     serve->add_option("--idle-timeout-ms", options.idleTimeoutMs, "Drop a connection silent this long")->capture_default_str();
     serve->add_option("--max-connections", options.maxConnections)->capture_default_str();
+    serve->add_option("--stop-drain-ms", options.stopDrainMs, "On SIGTERM, wait this long for replies to redemptions taken")
+        ->capture_default_str();
     serve->add_option("--max-connections-per-address", options.maxConnectionsPerAddress)->capture_default_str();
     serve->add_option("--address-rate", options.addressRate, "Redemptions per second per address")->capture_default_str();
     serve->add_option("--address-burst", options.addressBurst)->capture_default_str();

@@ -6,6 +6,7 @@
 
 #include "audio/SoundManager.h"
 #include "blocks/LevelPlay.h"
+#include "blocks/misc/LevelRebuild.h"
 #include "engine/InGameEventsHandler.h"
 #include "game/GameSetting.h"
 #include "engine/TweenGlue.h"
@@ -135,6 +136,18 @@ struct LevelRunner::Impl {
         level = *r;
         return {};
     }
+
+    // A level that rebuilds itself (ForceResetLevelAction) has no main scene here: the
+    // runner builds it again, and a solution being played follows the new objects.
+    rx::Disposable rebuild = LevelRebuild::InstallStandalone([this] {
+        if (auto* l = level.Get()) l->Destroy();
+        if (auto r = Load(); !r) {
+            LogError("level", "{}", r.error());
+            return;
+        }
+        if (player)
+            if (auto* l = level.Get()) player->Rebind(*l);
+    });
 
     void ShowResult(const InGameEventsHandler::LevelResult& res) {
         SceneObject* m = mark.Get();

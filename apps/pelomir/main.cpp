@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
             pelomir::Result<InputScript> script = pelomir::Fail("");
             if (opt.script.size() > 5 && opt.script.ends_with(".json")) {
                 auto text = ReadFile(opt.script);
-                script = text ? InputScript::Parse(Json::parse(*text, nullptr, false), opt.script) : pelomir::Result<InputScript>(text.failure());
+                auto doc = text ? ParseContentJson(*text, opt.script) : pelomir::Result<Json>(text.failure());
+                script = doc ? InputScript::Parse(*doc, opt.script) : pelomir::Result<InputScript>(doc.failure());
             } else {
                 script = InputScript::Load(opt.script);
             }

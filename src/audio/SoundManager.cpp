@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "messages/NodeMessages.h"
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
 #include "platform/log/Log.h"
+#include "platform/rx/MessageBroker.h"
 #include "platform/input/Input.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
@@ -18,6 +20,7 @@ using namespace platform;
 namespace {
 struct SoundState {
     Ref<SoundManager> instance;
+    rx::Disposable nodeClicks;
 };
 SoundState& State() { return Context::Current().Service<SoundState>(); }
 
@@ -50,6 +53,10 @@ void SoundManager::OnStart() {
         return;
     }
     State().instance = this;
+    if (State().nodeClicks.IsEmpty())
+        State().nodeClicks = rx::MessageBroker::Current().Messages<NodeClickedMessage>().Subscribe([](const NodeClickedMessage&) {
+            if (SoundManager* sm = Instance()) sm->PlaySoundEffect(AudioTypeDefault::Audio_Click);
+        });
     Owner().KeepAcrossScenes();
     EffectSounds.clear();
     auto& music = Owner().AddComponent<AudioSource>();

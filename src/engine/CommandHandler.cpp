@@ -47,10 +47,7 @@ struct CommandState {
         Context::Current().AddShutdownHook([this] {
             shuttingDown = true;
             waits.clear();
-            for (Queue* q : creationOrder) {
-                q->cd.Dispose();
-                q->watchers.Dispose();
-            }
+            for (Queue* q : creationOrder) q->cd.Dispose();
         });
     }
 };
@@ -82,6 +79,24 @@ void StartHead(Queue& q) {
     // Errors were logged with the trace by the command's own wrapper; the queue moves on.
     auto d = stream.Subscribe([] {}, [](std::exception_ptr) {});
     q.cd.Add(std::move(d));
+}
+
+// Starts the head when the queue may run and the head is not running yet. Called after
+// every change of a queue (an explicit pump: the handler does not watch its own lists).
+void Pump(Queue& q) {
+    if (!q.suspend.Value()) StartHead(q);
+}
+
+// A queued command ended: it leaves the queue, its completion is announced, the next starts.
+void Finish(Queue& q, uint64_t serial, bool completed) {
+    std::string title;
+    for (size_t i = 0; i < q.ActionQueue.Count(); ++i)
+        if (q.ActionQueue[i].serial == serial) title = q.ActionQueue[i].title;
+    if (!q.ActionQueue.Remove(serial, completed)) return;
+    if (q.runningSerial == serial) q.runningSerial = 0;
+    if (State().shuttingDown) return;
+    if (completed) rx::MessageBroker::Current().Publish(CommandHandler::CommandCompleteMessage{title, q.index});
+    Pump(q);
 }
 
 void PollWaits(CommandState& s) {
@@ -139,27 +154,6 @@ void CommandHandler::CreateQueue(int32_t i) {
     q->index = i;
     s.queues.emplace(i, std::move(owned));
     s.creationOrder.push_back(q);
-
-    q->ActionQueue.ObserveAdd()
-        .Subscribe([q](const CommandList::Change&) {
-            if (!q->suspend.Value() && q->ActionQueue.Count() == 1) StartHead(*q);
-        })
-        .AddTo(q->watchers);
-    q->ActionQueue.ObserveRemove()
-        .Subscribe([q](const CommandList::Change& c) {
-            if (q->runningSerial == c.serial) q->runningSerial = 0;
-            if (State().shuttingDown) return;
-            // The command left the queue; its completion is announced before the next starts.
-            if (c.completed) rx::MessageBroker::Current().Publish(CommandCompleteMessage{c.title, q->index});
-            if (!q->suspend.Value() && q->ActionQueue.Count() >= 1) StartHead(*q);
-        })
-        .AddTo(q->watchers);
-    q->suspend.AsObservable()
-        .Skip(1)
-        .Subscribe([q](bool suspended) {
-            if (!suspended && q->ActionQueue.Count() >= 1) StartHead(*q);
-        })
-        .AddTo(q->watchers);
 }
 
 void CommandHandler::ExecuteCommand(Stream observable, ExecuteType executeType, std::string CommandTitle,
@@ -172,13 +166,13 @@ void CommandHandler::ExecuteCommand(Stream observable, ExecuteType executeType, 
     const int32_t line = QueueLine;
     Stream wrapped = observable.DoOnError([](std::exception_ptr e) { OnError(Describe(e), true); })
                          .DoOnSubscribe([title, line] {
-                             platform::LogWarn(LOG, "{}Start -> QueueLine: {}", title, line);
+                             platform::LogDebug(LOG, "{}Start -> QueueLine: {}", title, line);
                              rx::MessageBroker::Current().Publish(CommandStartMessage{title, line});
                              auto& stack = State().stack;
                              stack.push_back(title);
                              if (stack.size() > COMMAND_STACK_LIMIT) stack.pop_front();
                          })
-                         .DoOnCompleted([title] { platform::LogWarn(LOG, "{}End", title); });
+                         .DoOnCompleted([title] { platform::LogDebug(LOG, "{}End", title); });
 
     if (executeType == ExecuteType::WaitForAllActionDone) {
         s.waits.push_back(PendingWait{std::move(wrapped), title, line, Time::Current().FrameCount()});
@@ -198,9 +192,9 @@ void CommandHandler::ExecuteCommand(Stream observable, ExecuteType executeType, 
     }
 
     const uint64_t serial = ++s.nextSerial;
-    Stream queued = wrapped.DoOnCompleted([q, serial] { q->ActionQueue.Remove(serial, true); })
-                        .DoOnCancel([q, serial] { q->ActionQueue.Remove(serial, false); })
-                        .DoOnError([q, serial](std::exception_ptr) { q->ActionQueue.Remove(serial, false); });
+    Stream queued = wrapped.DoOnCompleted([q, serial] { Finish(*q, serial, true); })
+                        .DoOnCancel([q, serial] { Finish(*q, serial, false); })
+                        .DoOnError([q, serial](std::exception_ptr) { Finish(*q, serial, false); });
     QueuedCommand cmd{serial, title, std::move(queued)};
 
     switch (executeType) {
@@ -228,6 +222,7 @@ void CommandHandler::ExecuteCommand(Stream observable, ExecuteType executeType, 
         default:
             break;
     }
+    Pump(*q);
 }
 
 void CommandHandler::ExecuteCommandInFreeQueue(Stream observable, ExecuteType executeType,
@@ -252,7 +247,9 @@ void CommandHandler::Suspend(int32_t QueueLine) {
 
 void CommandHandler::Resume(int32_t QueueLine) {
     CreateQueue(QueueLine);
-    State().queues.at(QueueLine)->suspend.SetValue(false);
+    Queue& q = *State().queues.at(QueueLine);
+    q.suspend.SetValue(false);
+    Pump(q);
 }
 
 void CommandHandler::AddReplacementCommand(const std::string& ID, Stream observable) {

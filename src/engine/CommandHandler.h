@@ -3,7 +3,7 @@
 // values with a title. Commands go to numbered queues; a queue runs one command at a
 // time in order, and an ExecuteType says what happens to a command that arrives while
 // its queue is busy. State lives in the Context and outlives scene and level changes.
-// Main thread only; every watcher runs inside the call that changed its queue.
+// Main thread only; a queue starts its next command inside the call that changed it.
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -78,8 +78,6 @@ public:
         platform::rx::ObservableValue<bool> suspend{false};
         // Subscriptions of the commands this queue started.
         platform::rx::CompositeDisposable cd;
-        // The watchers installed by CreateQueue.
-        platform::rx::CompositeDisposable watchers;
         // Serial of the head that is subscribed (0: none), so a head never runs twice.
         uint64_t runningSerial = 0;
     };

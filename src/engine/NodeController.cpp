@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "audio/SoundManager.h"
 #include "engine/INodeCompletionCheck.h"
 #include "engine/INodeSetup.h"
 #include "engine/NodeCompleteAction.h"
@@ -10,9 +9,10 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/log/Log.h"
+#include "platform/rx/MessageBroker.h"
 #include "platform/rx/Operators.h"
 #include "platform/ui/Button.h"
-#include "save/SaveHandler.h"
+#include "messages/NodeMessages.h"
 
 namespace pelomir {
 
@@ -83,10 +83,9 @@ void NodeController::CheckCompletion() {
             Owner().Name() + ": completion check failed: " + Describe(std::current_exception()), false);
         return;
     }
-    // Pending save-store changes are written once the run completes (a store not yet
-    // loaded has nothing to write).
-    Stream run = (complete ? OnComplete() : OnIncomplete()).DoOnCompleted([] {
-        if (SaveHandler::IsSystemDataLoaded()) SaveHandler::ApplyChangesToDatabase();
+    // The save store writes its pending changes when a run completes.
+    Stream run = (complete ? OnComplete() : OnIncomplete()).DoOnCompleted([name = Owner().Name()] {
+        platform::rx::MessageBroker::Current().Publish(NodeRunCompletedMessage{name});
     });
     CommandHandler::ExecuteCommand(std::move(run), ExecuteType, CommandTitle(), ExecuteQueueIndex);
 }
@@ -159,9 +158,7 @@ void NodeController::OnPointerClick() {
     CheckCompletion();
 }
 
-void NodeController::PlayClickSound() {
-    if (SoundManager* sm = SoundManager::Instance()) sm->PlaySoundEffect(AudioTypeDefault::Audio_Click);
-}
+void NodeController::PlayClickSound() const { platform::rx::MessageBroker::Current().Publish(NodeClickedMessage{Owner().Name()}); }
 
 bool NodeController::BlockedByButton() const {
     const platform::Button* b = GetComponent<platform::Button>();

@@ -107,7 +107,8 @@ protected:
 private:
     friend class detail::NodeRun;
     bool BlockedByButton() const;
-    static void PlayClickSound();
+    // Published: the sound manager plays the click.
+    void PlayClickSound() const;
     // Logs once per reference that it was destroyed and is skipped.
     void NoteDestroyed(const platform::Handle& h, const char* list);
 

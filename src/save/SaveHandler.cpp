@@ -4,14 +4,15 @@
 #include <memory>
 #include <cctype>
 #include <cstdio>
-#include <mutex>
 #include <stdexcept>
 #include <unordered_map>
 
+#include "messages/NodeMessages.h"
 #include "platform/core/Context.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/log/Log.h"
+#include "platform/rx/MessageBroker.h"
 #include "platform/rx/Subjects.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/SaveFile.h"
@@ -40,10 +41,19 @@ struct SaveState {
     // Memory differs from what was last handed to the file.
     bool systemChanged = false;
     bool tempChanged = false;
-    std::mutex systemLock, tempLock;
+    // The node engine's completed runs write the pending changes.
+    platform::rx::Disposable runsCompleted;
 };
 
-SaveState& State() { return platform::Context::Current().Service<SaveState>(); }
+// Save state is main-thread state, like the rest of the game's logic: workers hand their
+// results over through the dispatchers. Debug builds catch a call from another thread.
+SaveState& State() {
+    auto& ctx = platform::Context::Current();
+#ifndef NDEBUG
+    PELOMIR_ASSERT(ctx.OnMainThread(), "SaveHandler used off the main thread");
+#endif
+    return ctx.Service<SaveState>();
+}
 
 SaveState& Loaded() {
     auto& s = State();
@@ -169,7 +179,6 @@ void Commit(SaveState& s) {
 }
 
 void StageSystem(SaveState& s) {
-    std::lock_guard lock(s.systemLock);
     if (!s.systemChanged) return;
     s.file->Put(SaveHandler::SYS_DATA_FILE_NAME, SystemJson(*s.systemDataDic));
     s.systemChanged = false;
@@ -177,7 +186,6 @@ void StageSystem(SaveState& s) {
 
 void StageSlot(SaveState& s) {
     if (!s.CurrentTempSlotId || !s.tempDataDic) return;
-    std::lock_guard lock(s.tempLock);
     if (!s.tempChanged) return;
     s.file->Put(SlotKey(*s.CurrentTempSlotId), SlotJson(*s.tempDataDic));
     s.tempChanged = false;
@@ -238,6 +246,8 @@ void SaveHandler::Initialize() {
     } catch (const Error& e) {
         LogError("slot list unreadable", e.what());
     }
+    s.runsCompleted = platform::rx::MessageBroker::Current().Messages<NodeRunCompletedMessage>().Subscribe(
+        [](const NodeRunCompletedMessage&) { ApplyChangesToDatabase(); });
     s.onSystemDataLoad.OnNext(platform::rx::unit);
     s.onSystemDataLoad.OnCompleted();
 }

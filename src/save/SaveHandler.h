@@ -2,7 +2,7 @@
 // The game's only persistent store: system data (one map, loaded at start-up) and
 // temporary data (numbered slots of groups), each value JSON-encoded and encrypted on
 // its own, all kept in one encrypted save file. Static interface; the state lives in
-// the current Context.
+// the current Context and is main-thread state (debug builds assert it).
 //
 // The typed Get/Set templates are instantiated in SaveHandler.cpp for the value types
 // the game stores (see the extern declarations below). A module storing a record of

@@ -13,7 +13,9 @@
 
 namespace pelomir::server {
 
-enum class RedeemOutcome { Granted, Used, NotFound };
+// Repeated: the code was redeemed before by the same device; its goods are named
+// again, since the first reply may have been lost (the game grants a code once).
+enum class RedeemOutcome { Granted, Used, NotFound, Repeated };
 
 struct RedeemAttempt {
     std::string code;
@@ -23,7 +25,7 @@ struct RedeemAttempt {
 
 struct RedeemResult {
     RedeemOutcome outcome = RedeemOutcome::NotFound;
-    std::string goods;  // set when granted
+    std::string goods;  // set when granted or repeated
 };
 
 struct CodeRow {
@@ -48,7 +50,8 @@ public:
     // Adds the codes in one transaction; returns those that did not exist yet.
     virtual Result<std::vector<std::string>> Insert(const std::vector<std::string>& codes, const std::string& goods, int64_t nowMs) = 0;
     // One transaction for the whole batch, durable when this returns. Results are in
-    // the order of the attempts; a code twice in one batch is granted once.
+    // the order of the attempts; a code twice in one batch is granted once. A used code
+    // asked for again by the device that redeemed it is Repeated (not recorded again).
     virtual Result<std::vector<RedeemResult>> RedeemBatch(const std::vector<RedeemAttempt>& attempts) = 0;
     virtual Result<std::vector<CodeRow>> List() = 0;
     // False when no such code exists.

@@ -18,6 +18,7 @@
 #include <set>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "wire/Wire.h"
 #include "wire/KeyGenRequsetFormat.h"
@@ -82,39 +83,28 @@ public:
 
     struct Address {
         size_t connections = 0;
+        std::unordered_set<Connection*> members;
         Bucket bucket;
         double failures = 0;
         Clock::time_point lastFailure{};
     };
 
-    bool Admit(const std::string& addr) {
+    // Gives `c` a slot. When the server or the connection's address is full, the
+    // longest-idle connection of the address holding most (of a full address: its own)
+    // makes room, so one host can never lock the others out; a connection with a
+    // redemption on its way is never chosen. False: no room (everyone busy).
+    bool Admit(const std::shared_ptr<Connection>& c);
+    // Gives the slot of `c` back (once, however often it is called).
+    void Release(Connection& c) {
         std::lock_guard lock(mutex);
-        auto& a = addresses[addr];
-        if (open >= options.maxConnections || a.connections >= options.maxConnectionsPerAddress) {
-            if (a.connections == 0 && a.failures == 0) addresses.erase(addr);
-            return false;
-        }
-        ++open;
-        ++a.connections;
-        return true;
+        ReleaseLocked(c);
     }
-    void Release(const std::string& addr) {
+    void ReleaseLocked(Connection& c);
+    static Connection* Idlest(const Address& a);
+    void Untrack(const std::shared_ptr<Connection>& c) {
         std::lock_guard lock(mutex);
-        --open;
-        auto it = addresses.find(addr);
-        if (it == addresses.end()) return;
-        if (--it->second.connections == 0) {
-            Forget(it->second, Clock::now());
-            if (it->second.failures <= 0) addresses.erase(it);
-        }
-        // Addresses that left with failures on record are swept once they are forgotten.
-        if (++releases % 1024 == 0) {
-            auto now = Clock::now();
-            for (auto a = addresses.begin(); a != addresses.end();) {
-                if (a->second.connections == 0) Forget(a->second, now);
-                a = a->second.connections == 0 && a->second.failures <= 0 ? addresses.erase(a) : std::next(a);
-            }
-        }
+        live.erase(c);
+        if (live.empty()) drained.notify_all();
     }
     bool TakeAddressToken(const std::string& addr) {
         std::lock_guard lock(mutex);
@@ -141,14 +131,6 @@ public:
     }
 
     void Accept();
-    void Track(const std::shared_ptr<Connection>& c) {
-        std::lock_guard lock(mutex);
-        live.insert(c);
-    }
-    void Untrack(const std::shared_ptr<Connection>& c) {
-        std::lock_guard lock(mutex);
-        live.erase(c);
-    }
     void Submitted() {
         std::lock_guard lock(mutex);
         ++inflight;
@@ -180,7 +162,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(KeyCodeServer::Impl& srv, tcp::socket socket, std::string address)
         : srv_(srv), socket_(std::move(socket)), idle_(socket_.get_executor()), hold_(socket_.get_executor()),
-          address_(std::move(address)) {}
+          address_(std::move(address)) {
+        Touch();
+    }
 
     void Start() {
         stamp_ = std::to_string(UnixMs());
@@ -201,20 +185,60 @@ public:
         hold_.cancel();
         socket_.shutdown(tcp::socket::shutdown_both, ignored);
         socket_.close(ignored);
-        srv_.Release(address_);
+        srv_.Release(*this);
         srv_.Untrack(shared_from_this());
     }
 
+    // The server stops: no new request is taken; one on its way is answered first.
+    void BeginStop() {
+        if (closed_ || stopping_) return;
+        stopping_ = true;
+        if (holding_) {  // an unknown code's reply held back: give it now
+            holding_ = false;
+            hold_.cancel();
+            SetBusy(false);
+            Reply(0, "NOT_FOUND");
+        }
+        Finish();
+    }
+
     asio::any_io_executor Executor() { return socket_.get_executor(); }
+    const std::string& Address() const { return address_; }
+    // Any thread: what the acceptor looks at when it makes room.
+    bool Busy() const { return busyFlag_.load(std::memory_order_relaxed); }
+    int64_t LastActive() const { return lastActive_.load(std::memory_order_relaxed); }
+
+    // Holds a slot; under the server's mutex.
+    bool admitted = false;
 
 private:
+    void Touch() { lastActive_.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed); }
+    void SetBusy(bool b) {
+        busy_ = b;
+        busyFlag_.store(b, std::memory_order_relaxed);
+    }
+
     void ArmIdle(int ms) {
         idle_.expires_after(std::chrono::milliseconds(ms));
         idle_.async_wait([self = shared_from_this()](const asio::error_code& ec) {
             if (ec || self->closed_) return;
+            if (self->finishing_) return self->Close("server stopping");
             ++self->srv_.counters.droppedIdle;
             self->Close("no whole message in time");
         });
+    }
+
+    // Once every reply is written: our side ends with a FIN after the last byte, and
+    // the socket closes when the peer has closed too (or soon after). Closing at once,
+    // with the peer's next request unread, would reset the connection and could drop
+    // the reply still on its way.
+    void Finish() {
+        if (closed_ || finishing_ || busy_ || writing_ || !out_.empty()) return;
+        finishing_ = true;
+        asio::error_code ignored;
+        socket_.shutdown(tcp::socket::shutdown_send, ignored);
+        ArmIdle(std::clamp(srv_.options.stopDrainMs, 1, 1000));
+        Read();
     }
 
     void Read() {
@@ -223,7 +247,8 @@ private:
         socket_.async_read_some(asio::buffer(buf_), [self = shared_from_this()](const asio::error_code& ec, size_t n) {
             self->reading_ = false;
             if (self->closed_) return;
-            if (ec || n == 0) return self->Close("peer closed");
+            if (ec || n == 0) return self->Close(self->finishing_ ? "server stopping" : "peer closed");
+            if (self->finishing_) return self->Read();  // what comes now stays unanswered
             if (!self->frames_.Feed(std::string_view(self->buf_.data(), n))) {
                 ++self->srv_.counters.droppedBadFrame;
                 return self->Close("message too long");
@@ -234,12 +259,14 @@ private:
 
     // Handles the messages already received, one at a time, then reads on.
     void Continue() {
-        while (!closed_ && !busy_) {
+        while (!closed_ && !busy_ && !stopping_) {
             auto m = frames_.Next();
             if (!m) break;
+            Touch();
             ArmIdle(srv_.options.idleTimeoutMs);
             Handle(*m);
         }
+        if (stopping_) return Finish();
         if (frames_.Failed()) {
             ++srv_.counters.droppedBadFrame;
             return Close("message too long");
@@ -292,14 +319,14 @@ private:
         auto format = KeyGenHandler::KeyGenRequsetFormat::FromJson(content);
         if (!format || format->GAME_ID != srv_.options.gameId || !PlausibleCode(format->REQUEST_CODE))
             return NotFound();
-        busy_ = true;
+        SetBusy(true);
         srv_.Submitted();
         auto self = shared_from_this();
         std::string code = format->REQUEST_CODE;
         srv_.queue.Submit({code, device_, UnixMs()}, [self, code](Result<RedeemResult> r) {
             auto& srv = self->srv_;
             asio::post(self->Executor(), [self, code, r = std::move(r)] {
-                self->busy_ = false;
+                self->SetBusy(false);
                 self->Answered(code, r);
                 self->Continue();
             });
@@ -308,13 +335,21 @@ private:
     }
 
     void Answered(const std::string& code, const Result<RedeemResult>& r) {
-        if (closed_) return;
+        if (closed_) {
+            if (r && r.value().outcome == RedeemOutcome::Granted)
+                LogWarn(LOG, "{}: code {} redeemed after its connection closed; a retry gets it", address_, Short(code));
+            return;
+        }
         if (!r) return Close("store failed");  // no reply rather than a wrong one
         const RedeemResult& res = r.value();
         switch (res.outcome) {
             case RedeemOutcome::Granted:
                 ++srv_.counters.granted;
                 LogInfo(LOG, "{}: code {} redeemed: {}", address_, Short(code), res.goods);
+                return Reply(1, res.goods);
+            case RedeemOutcome::Repeated:
+                ++srv_.counters.repeated;
+                LogInfo(LOG, "{}: code {} asked again by its device: {}", address_, Short(code), res.goods);
                 return Reply(1, res.goods);
             case RedeemOutcome::Used:
                 ++srv_.counters.used;
@@ -329,11 +364,13 @@ private:
         int delay = srv_.FailureDelayMs(address_);
         if (delay <= 0) return Reply(0, "NOT_FOUND");
         ++srv_.counters.delayed;
-        busy_ = true;
+        SetBusy(true);
+        holding_ = true;
         hold_.expires_after(std::chrono::milliseconds(delay));
         hold_.async_wait([self = shared_from_this()](const asio::error_code& ec) {
-            if (ec || self->closed_) return;
-            self->busy_ = false;
+            if (ec || self->closed_ || !self->holding_) return;
+            self->holding_ = false;
+            self->SetBusy(false);
             self->Reply(0, "NOT_FOUND");
             self->Continue();
         });
@@ -362,6 +399,7 @@ private:
             if (ec) return self->Close("write failed");
             self->out_.pop_front();
             self->WriteNext();
+            if (self->stopping_) self->Finish();
         });
     }
 
@@ -374,8 +412,70 @@ private:
     std::deque<std::string> out_;
     std::string stamp_, key_, device_;
     Bucket bucket_;
-    bool reading_ = false, writing_ = false, busy_ = false, closed_ = false;
+    bool reading_ = false, writing_ = false, busy_ = false, closed_ = false, holding_ = false;
+    bool stopping_ = false, finishing_ = false;
+    std::atomic<bool> busyFlag_{false};
+    std::atomic<int64_t> lastActive_{0};
 };
+
+bool KeyCodeServer::Impl::Admit(const std::shared_ptr<Connection>& c) {
+    std::lock_guard lock(mutex);
+    Address* mine = &addresses[c->Address()];
+    bool addressFull = mine->connections >= options.maxConnectionsPerAddress;
+    if (addressFull || open >= options.maxConnections) {
+        const Address* most = mine;
+        if (!addressFull) {
+            // The newcomer counts for its own address; on a tie its own goes first.
+            size_t count = mine->connections + 1;
+            for (auto& [name, other] : addresses)
+                if (other.connections > count) most = &other, count = other.connections;
+        }
+        Connection* victim = Idlest(*most);
+        if (!victim) {
+            if (mine->connections == 0 && mine->failures == 0) addresses.erase(c->Address());
+            return false;
+        }
+        ReleaseLocked(*victim);
+        ++counters.evicted;
+        auto v = victim->shared_from_this();
+        asio::post(v->Executor(), [v] { v->Close("making room for another connection"); });
+        mine = &addresses[c->Address()];  // the release may have swept it
+    }
+    ++open;
+    ++mine->connections;
+    mine->members.insert(c.get());
+    c->admitted = true;
+    live.insert(c);
+    return true;
+}
+
+void KeyCodeServer::Impl::ReleaseLocked(Connection& c) {
+    if (!c.admitted) return;
+    c.admitted = false;
+    --open;
+    auto it = addresses.find(c.Address());
+    if (it == addresses.end()) return;
+    it->second.members.erase(&c);
+    if (--it->second.connections == 0) {
+        Forget(it->second, Clock::now());
+        if (it->second.failures <= 0) addresses.erase(it);
+    }
+    // Addresses that left with failures on record are swept once they are forgotten.
+    if (++releases % 1024 == 0) {
+        auto now = Clock::now();
+        for (auto a = addresses.begin(); a != addresses.end();) {
+            if (a->second.connections == 0) Forget(a->second, now);
+            a = a->second.connections == 0 && a->second.failures <= 0 ? addresses.erase(a) : std::next(a);
+        }
+    }
+}
+
+Connection* KeyCodeServer::Impl::Idlest(const Address& a) {
+    Connection* best = nullptr;
+    for (Connection* m : a.members)
+        if (!m->Busy() && (!best || m->LastActive() < best->LastActive())) best = m;
+    return best;
+}
 
 void KeyCodeServer::Impl::Accept() {
     acceptor.async_accept(asio::make_strand(io), [this](const asio::error_code& ec, tcp::socket socket) {
@@ -384,14 +484,11 @@ void KeyCodeServer::Impl::Accept() {
             asio::error_code aec;
             auto remote = socket.remote_endpoint(aec);
             std::string addr = aec ? std::string("?") : remote.address().to_string();
-            if (!Admit(addr)) {
-                ++counters.refused;
-                asio::error_code ignored;
-                socket.close(ignored);
+            auto c = std::make_shared<Connection>(*this, std::move(socket), addr);
+            if (!Admit(c)) {
+                ++counters.refused;  // the socket closes with `c`
             } else {
                 ++counters.accepted;
-                auto c = std::make_shared<Connection>(*this, std::move(socket), addr);
-                Track(c);
                 asio::post(c->Executor(), [c] { c->Start(); });
             }
         } else {
@@ -446,12 +543,22 @@ void KeyCodeServer::Stop() {
         closed.set_value();
     });
     closed.get_future().wait();
-    std::vector<std::shared_ptr<Connection>> live;
-    {
+    auto liveNow = [this] {
         std::lock_guard lock(impl_->mutex);
-        live.assign(impl_->live.begin(), impl_->live.end());
+        return std::vector<std::shared_ptr<Connection>>(impl_->live.begin(), impl_->live.end());
+    };
+    // Redemptions already taken are answered before their connections close: a reply
+    // dropped after its commit would leave the player with a code that says "used".
+    for (auto& c : liveNow()) asio::post(c->Executor(), [c] { c->BeginStop(); });
+    {
+        std::unique_lock lock(impl_->mutex);
+        impl_->drained.wait_for(lock, std::chrono::milliseconds(std::max(0, impl_->options.stopDrainMs)),
+                                [&] { return impl_->live.empty(); });
     }
-    for (auto& c : live) asio::post(c->Executor(), [c] { c->Close("server stopping"); });
+    auto late = liveNow();
+    if (!late.empty()) LogWarn(LOG, "stop: {} connections still open after the drain time; closing them", late.size());
+    impl_->counters.droppedAtStop += late.size();
+    for (auto& c : late) asio::post(c->Executor(), [c] { c->Close("server stopping"); });
     {
         // Writers still hold callbacks that post to these strands.
         std::unique_lock lock(impl_->mutex);

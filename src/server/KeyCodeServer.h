@@ -33,12 +33,15 @@ struct ServerOptions {
     int maxFailureDelayMs = 8000;
     int failureForgetMs = 10000;
     size_t maxQueuedReplies = 64;  // a peer that does not read is dropped
+    // A stop waits this long for redemptions already taken to be answered.
+    int stopDrainMs = 5000;
     std::string gameId = "pelomir";
 };
 
 struct ServerCounters {
-    std::atomic<uint64_t> accepted{0}, refused{0}, handshakes{0}, granted{0}, used{0}, notFound{0}, rateLimited{0},
-        delayed{0}, droppedBadFrame{0}, droppedBadSignature{0}, droppedIdle{0}, droppedEarlyRequest{0};
+    std::atomic<uint64_t> accepted{0}, refused{0}, evicted{0}, handshakes{0}, granted{0}, repeated{0}, used{0},
+        notFound{0}, rateLimited{0}, delayed{0}, droppedBadFrame{0}, droppedBadSignature{0}, droppedIdle{0},
+        droppedEarlyRequest{0}, droppedAtStop{0};
 };
 
 class KeyCodeServer {
@@ -51,7 +54,8 @@ public:
     // Binds, listens and starts the threads.
     Result<void> Start();
     uint16_t Port() const;
-    // Stops accepting, closes every connection, waits for redemptions in flight.
+    // Stops accepting; every redemption already taken is answered (within stopDrainMs)
+    // before its connection closes; idle connections close at once.
     void Stop();
     const ServerCounters& Counters() const;
     size_t OpenConnections() const;

@@ -22,6 +22,7 @@ DECLARE
   i INT;
   g TEXT;
   rev BOOLEAN;
+  dev TEXT;
 BEGIN
   -- Lock the batch's rows in one order, so two writers never wait on each other.
   PERFORM 1 FROM codes WHERE code = ANY(p_codes) ORDER BY code FOR UPDATE;
@@ -34,9 +35,12 @@ BEGIN
       out_outcome := 'G';
       out_goods := g;
     ELSE
-      SELECT c.revoked INTO rev FROM codes c WHERE c.code = p_codes[i];
-      IF NOT FOUND OR rev THEN out_outcome := 'N'; ELSE out_outcome := 'U'; END IF;
+      SELECT c.revoked, c.device, c.goods INTO rev, dev, g FROM codes c WHERE c.code = p_codes[i];
       out_goods := NULL;
+      IF NOT FOUND OR rev THEN out_outcome := 'N';
+      ELSIF dev = p_devices[i] THEN out_outcome := 'R'; out_goods := g;
+      ELSE out_outcome := 'U';
+      END IF;
     END IF;
     RETURN NEXT;
   END LOOP;
@@ -134,7 +138,10 @@ public:
         std::vector<RedeemResult> out(expected);
         for (int i = 0; i < r.Rows(); ++i) {
             auto o = r.Text(i, 0);
-            out[i].outcome = o == "G" ? RedeemOutcome::Granted : o == "U" ? RedeemOutcome::Used : RedeemOutcome::NotFound;
+            out[i].outcome = o == "G"   ? RedeemOutcome::Granted
+                             : o == "R" ? RedeemOutcome::Repeated
+                             : o == "U" ? RedeemOutcome::Used
+                                        : RedeemOutcome::NotFound;
             if (!r.Null(i, 1)) out[i].goods = r.Text(i, 1);
         }
         return out;

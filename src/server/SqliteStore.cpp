@@ -93,7 +93,7 @@ public:
                        "UPDATE codes SET redeemed_ms=?, device=? WHERE code=? AND redeemed_ms IS NULL AND revoked=0 "
                        "RETURNING goods");
         Statement record(db_, "INSERT INTO redemptions(code, device, at_ms) VALUES(?,?,?)");
-        Statement look(db_, "SELECT revoked FROM codes WHERE code=?");
+        Statement look(db_, "SELECT revoked, device, goods FROM codes WHERE code=?");
         if (!take || !record || !look) return Rollback(Error("prepare redeem"));
         std::vector<RedeemResult> out;
         out.reserve(attempts.size());
@@ -117,9 +117,14 @@ public:
                 look.Reset();
                 look.Bind(1, a.code);
                 int lr = look.Step();
-                if (lr == SQLITE_ROW)
-                    r.outcome = look.Int(0) ? RedeemOutcome::NotFound : RedeemOutcome::Used;
-                else if (lr != SQLITE_DONE)
+                if (lr == SQLITE_ROW && look.Int(0)) {
+                    r.outcome = RedeemOutcome::NotFound;
+                } else if (lr == SQLITE_ROW && look.Text(1) == a.device) {
+                    r.outcome = RedeemOutcome::Repeated;
+                    r.goods = look.Text(2);
+                } else if (lr == SQLITE_ROW) {
+                    r.outcome = RedeemOutcome::Used;
+                } else if (lr != SQLITE_DONE)
                     return Rollback(Error("look up code"));
             } else {
                 return Rollback(Error("redeem"));

@@ -1,6 +1,8 @@
 // The key-code client against our real server and against scripted peers over
 // loopback. Real sockets and threads: waits are bounded; frames are stepped meanwhile.
 #include <gtest/gtest.h>
+
+#include <future>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -15,6 +17,9 @@
 #include "support/LocalKeycodeServer.h"
 #include "support/RawKeycodeClient.h"
 #include "testing/TestWorld.h"
+#include "MyServerClient/redeem/GrantedCodes.h"
+#include "platform/storage/DataFolder.h"
+#include "save/SaveHandler.h"
 
 using namespace pelomir;
 using pelomir::testing::LocalKeycodeServer;
@@ -193,6 +198,9 @@ TEST(KeycodeClient, RedeemsAMintedCodeEndToEndThenSeesItUsedAndUnknownCodesNotFo
     for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 
     Harness h(server.Port());
+    pelomir::testing::TempDir saves;
+    platform::storage::DataFolder::Set(saves.Path());
+    SaveHandler::Initialize();
     Outcome fresh, again, unknown;
     h.Redeem(typed, fresh);  // typed in lower case: sent in upper case
     h.Redeem(code, again);   // queued in the same frame: sent after the first reply
@@ -208,11 +216,12 @@ TEST(KeycodeClient, RedeemsAMintedCodeEndToEndThenSeesItUsedAndUnknownCodesNotFo
     for (auto& c : cases) {
         ASSERT_EQ(c.o.order, std::vector<std::string>{"S"});
         EXPECT_EQ(c.o.offMainThread, 0);
-        auto rule = ApplyRedemptionReply(c.o.response);
+        auto rule = GrantRedemptionReply(code, c.o.response);
         EXPECT_EQ(rule.keys, c.keys);
         EXPECT_EQ(rule.notice, c.notice);
     }
     EXPECT_EQ(fresh.response.RESPONSE_CONTENT, "B4");
+    EXPECT_EQ(again.response.RESPONSE_CONTENT, "B4");  // this device's second ask: the game grants once
     EXPECT_EQ(server.Counters().accepted.load(), 1u);  // one connection carried all three
     EXPECT_EQ(server.Counters().handshakes.load(), 1u);
     EXPECT_FALSE(ClientController::TimeStamp().empty());
@@ -437,10 +446,12 @@ TEST(KeycodeClient, ConnectionClosedBeforeTheReplyFailsAtOnceAndAThrowingSuccess
 }
 
 TEST(KeycodeClient, SlowHandshakeFailsTheWaitingRequestAndTheNextOneUsesTheConnection) {
-    ScriptedServer peer({[](RawKeycodeClient& p) {
+    std::promise<void> earlyFailed;
+    ScriptedServer peer({[&earlyFailed](RawKeycodeClient& p) {
         SendGreeting(p, "1766476800000");
         ASSERT_TRUE(ReadVerified(p).has_value());
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));  // past the request's wait
+        // The handshake completes only once the waiting request has given up.
+        ASSERT_EQ(earlyFailed.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
         p.SendRaw(SignedFrame(p, 0, "OK"));
         AnswerOne(p, "B4");
         p.WaitClosed(2000);
@@ -449,6 +460,7 @@ TEST(KeycodeClient, SlowHandshakeFailsTheWaitingRequestAndTheNextOneUsesTheConne
     Outcome early, late;
     h.Send(Plain("early"), early);
     ASSERT_TRUE(h.RunUntilAnswered({&early}));
+    earlyFailed.set_value();
     EXPECT_EQ(early.order, std::vector<std::string>{"C"});
     ASSERT_TRUE(h.RunUntil([] { return ClientController::ConnectReady(); }));
     h.Send(Plain("late"), late);

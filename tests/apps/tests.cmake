@@ -19,3 +19,9 @@ foreach(case IN ITEMS "template|--template;templates/no_such" "level|--level;lev
   set_tests_properties(game_load_error_${name} PROPERTIES
     ENVIRONMENT "PELOMIR_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endforeach()
+# Hostile content packs written by the test, given to content-check and the game; the
+# console of a normal run.
+pelomir_test(programs SOURCES ${CMAKE_CURRENT_LIST_DIR}/ProgramsTest.cpp DEPS)
+target_compile_definitions(test_programs PRIVATE CONTENT_CHECK="$<TARGET_FILE:content-check>"
+                           GAME="$<TARGET_FILE:pelomir>")
+add_dependencies(test_programs content-check pelomir)

@@ -99,8 +99,10 @@ TEST_F(QueueFixture, CompletionLeavesTheQueueThenAnnouncesThenStartsTheNext) {
     CommandHandler::ExecuteCommand(b.Stream(), ExecuteType::AddToQueue, "B", 2);
     a.Finish();
     EXPECT_EQ(Join(log), "start A, complete A (queue holds 1), start B");
-    EXPECT_TRUE(world.Log().Contains("AStart -> QueueLine: 2", LogLevel::Warn));
-    EXPECT_TRUE(world.Log().Contains("AEnd", LogLevel::Warn));
+    // Routine: at debug, so a tap does not print warnings.
+    EXPECT_TRUE(world.Log().Contains("AStart -> QueueLine: 2", LogLevel::Debug));
+    EXPECT_TRUE(world.Log().Contains("AEnd", LogLevel::Debug));
+    EXPECT_FALSE(world.Log().Contains("Start -> QueueLine", LogLevel::Info));
 }
 
 TEST_F(QueueFixture, FailingCommandIsLoggedWithTheTraceAndTheQueueMovesOn) {

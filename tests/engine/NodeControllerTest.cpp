@@ -154,7 +154,7 @@ TEST_F(NodeFixture, TriggersWhileTheQueueIsBusyAreDroppedByDefault) {
     tapped.OnPointerClick();
     EXPECT_EQ(Clicks(), 1u);
     EXPECT_EQ(signals.Joined(), "");
-    EXPECT_TRUE(world.Log().Contains("NA-BusyStart -> QueueLine: 0", LogLevel::Warn));
+    EXPECT_TRUE(world.Log().Contains("NA-BusyStart -> QueueLine: 0", LogLevel::Debug));
     world.StepSeconds(2.2);
     tapped.OnPointerDown();
     tapped.OnPointerClick();

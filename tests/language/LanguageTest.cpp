@@ -109,10 +109,14 @@ TEST_F(SwitcherTest, OnlyTheCurrentLanguagesObjectIsOnAndItFollowsChanges) {
 
 TEST_F(SwitcherTest, ADestroyedSwitcherNoLongerListens) {
     MLT_ObjectSwitcher* s = Make(true);
-    s->Owner().Destroy();
+    s->Destroy();  // the switcher goes, its objects stay
     world.Step();
-    GameLanguageManager::SetCurrentLanguage(L::English);  // must not touch freed objects
-    SUCCEED();
+    GameLanguageManager::SetCurrentLanguage(L::English);
+    EXPECT_EQ(Active(), "10000000");
+    objects[0]->Parent()->Destroy();
+    world.Step();
+    GameLanguageManager::SetCurrentLanguage(L::Korean);  // must not touch freed objects (ASan)
+    EXPECT_EQ(platform::World::Current().Find("Flags"), nullptr);
 }
 
 TEST(MLT_Asset, ShippedTextsLoadAndAreCompleteInEveryLanguage) {

@@ -197,6 +197,27 @@ TEST(ParkScene, TheTreeGrowsTrunkByTrunkWithIQ) {
     }
 }
 
+TEST(ParkScene, AfterALevelUpTheParkOpensAtTheNewGift) {
+    for (bool moveToTop : {false, true}) {
+        RealPark g(12);
+        RealPark::ElementsShown();
+        SaveHandler::SetSystemData(H::SAVE_HANGUP_TRUNKDATA, States{2, 2, 2, 1}, true);
+        H::SetIsMoveToTop(moveToTop);
+        g.Start();
+        g.Settle(0.6);
+        auto* scroll = RealPark::At(g.Scene(), "Viewport").GetComponent<ParkScrollRect>();
+        auto top = Trunks(g.Scene()).back();
+        float fromCentre = top->GetTransform().Position().y - scroll->GetTransform().Position().y;
+        if (moveToTop) {
+            EXPECT_GT(scroll->VerticalNormalizedPosition(), 0.3f);
+            EXPECT_NEAR(fromCentre, 0.0f, 1.0f) << "the waiting gift's trunk is centred";
+            EXPECT_TRUE(scroll->InputEnabled);
+        } else {
+            EXPECT_EQ(scroll->VerticalNormalizedPosition(), 0.0f);
+        }
+    }
+}
+
 TEST(ParkScene, TrunkGiftsAndTheirButtons) {
     RealPark g(12);
     RealPark::ElementsShown();
@@ -234,7 +255,43 @@ TEST(ParkScene, TrunkGiftsAndTheirButtons) {
         EXPECT_FALSE(RealPark::At(&panel, p.c_str()).ActiveSelf()) << k2;
     }
     g.Shot("park_extra_levels");
+    g.Tap(&panel, "Card/Level2");  // locked: the level-locked notice, no switch
+    ASSERT_EQ(g.shown.size(), 1u);
+    EXPECT_EQ(g.shown[0], GameManager::MessageAssets()[0]->MLT.Text());
+    EXPECT_FALSE(GameManager::CurrentExtraLevel());
     EXPECT_EQ(H::trunkDataState(), (States{2, 2, 1, 1, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(ParkScene, ExtraLevelsArePlayedFromTheirTrunkAndOpenOneAnother) {
+    RealPark g(12);
+    RealPark::ElementsShown();
+    SaveHandler::SetSystemData(H::SAVE_HANGUP_TRUNKDATA, States{2, 2, 1, 1}, true);
+    g.Start();
+    auto trunks = Trunks(g.Scene());
+    // A collected extra-level trunk keeps its button.
+    ASSERT_TRUE(RealPark::At(trunks[1], "Branch/BtnExtraLevel").ActiveInHierarchy());
+    g.Scene()->GetComponent<HangupScene_new>()->ScrollToObject(&RealPark::At(trunks[1], "Branch"), {});
+    g.Settle(0.6);
+    g.Tap(trunks[1], "Branch/BtnExtraLevel");
+    g.Settle(0.4);
+    g.Tap(g.Ui(), "ExtraLevelSelectPanel/Card/Level1");
+    g.Settle(1.5);
+    auto at = GameManager::CurrentExtraLevel();
+    ASSERT_TRUE(at);
+    EXPECT_EQ(*at, std::make_pair(0, 0));
+    auto* main = MainSceneController::Instance();
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(main->GameCanvas->FindChild("Extra_1_1")) << "the level's template is up";
+    // Its clear opens the next one; going on enters it.
+    InGameEventsHandler::OnLevelClear().OnNext({});
+    g.w.Step();
+    EXPECT_EQ(H::ExtraLevelDataState()[0], (States{2, 1, 0, 0, 0, 0}));
+    InGameEventsHandler::OnEnterNextLevel().OnNext({});
+    g.Settle(1.5);
+    at = GameManager::CurrentExtraLevel();
+    ASSERT_TRUE(at);
+    EXPECT_EQ(*at, std::make_pair(0, 1));
+    EXPECT_TRUE(MainSceneController::Instance()->GameCanvas->FindChild("Extra_1_2"));
 }
 
 TEST(ParkScene, RankingShowsTheLocalFigures) {

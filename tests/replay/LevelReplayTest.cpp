@@ -81,6 +81,14 @@ std::string Describe() {
     return s;
 }
 
+// A content folder that was not found, or lost its scripts, must not pass as "nothing to replay".
+TEST(LevelReplayScripts, AreFound) {
+    auto keys = ScriptKeys();
+    EXPECT_FALSE(keys.empty()) << "no level scripts under the content folder's levels/";
+    EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [](const std::string& k) { return k.ends_with(".solution"); }))
+        << "no solution script";
+}
+
 class LevelReplay : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(LevelReplay, PlaysAsScripted) {

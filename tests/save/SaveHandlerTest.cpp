@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "engine/IdHolder.h"
 #include "platform/crypto/Crypto.h"
@@ -42,6 +43,18 @@ TEST_F(SaveHandlerTest, MisuseFailsWithTheFixedMessagesAndChangesNothing) {
     EXPECT_EQ(ErrorOf([] { (void)SaveHandler::GetTempData<int32_t>("a", 0, 2); }), "并未加载临时数据");
     EXPECT_EQ(ErrorOf([] { SaveHandler::DeleteTempDataGroup(); }), "并未加载临时数据的SQL");
     EXPECT_FALSE(SaveHandler::CurrentTempSlotId());
+}
+
+TEST_F(SaveHandlerTest, IsMainThreadStateInDebugBuilds) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the check is a debug-build assertion";
+#endif
+    SaveHandler::Initialize();
+    std::string error = "(no error)";
+    std::thread worker([&] { error = ErrorOf([] { (void)SaveHandler::GetSystemData<int32_t>("KC", 0); }); });
+    worker.join();
+    EXPECT_NE(error.find("off the main thread"), std::string::npos) << error;
+    EXPECT_EQ(SaveHandler::GetSystemData<int32_t>("KC", 7), 7);
 }
 
 TEST_F(SaveHandlerTest, FirstStartGivesDefaultsAndTheFirstImmediateWriteCreatesSys) {

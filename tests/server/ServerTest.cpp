@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -82,7 +84,7 @@ TEST(KeycodeServer, GreetsWithTheTimeThenAnswersSignedRepliesToVerifiedRequests)
         std::string reply;
     } cases[] = {
         {-5, RedeemContent(codes[0]), 1, "B4"},
-        {-5, RedeemContent(codes[0]), 1, "USED"},
+        {-5, RedeemContent(codes[0]), 1, "B4"},  // the same device again: its first reply may have been lost
         {-5, RedeemContent("NOPE2345NOPE2345"), 0, "NOT_FOUND"},
         {-5, RedeemContent(Lower(codes[0])), 0, "NOT_FOUND"},  // codes are exact
         {-5, RedeemContent(codes[0], "another-game"), 0, "NOT_FOUND"},
@@ -98,6 +100,8 @@ TEST(KeycodeServer, GreetsWithTheTimeThenAnswersSignedRepliesToVerifiedRequests)
         EXPECT_EQ(r->RESPONSE_CONTENT, k.reply) << k.content;
         EXPECT_EQ(r->NOISE.size(), 32u);
     }
+    auto other = Ready(server.Port(), "another-device");
+    EXPECT_EQ(other->Request(-5, RedeemContent(codes[0]))->RESPONSE_CONTENT, "USED");
 }
 
 TEST(KeycodeServer, HostilePeersAreCutOffWithoutAReplyAndOthersAreStillServed) {
@@ -193,29 +197,57 @@ TEST(KeycodeServer, FloodsOfWrongCodesAreRateLimitedAndDelayed) {
     EXPECT_EQ(server.Counters().rateLimited.load(), 4u);
 }
 
-TEST(KeycodeServer, ConnectionsOverTheLimitAreRefusedAndTheOthersKeepWorking) {
-    ServerOptions o;
-    o.maxConnectionsPerAddress = 3;
-    LocalKeycodeServer server(o);
-    std::vector<std::unique_ptr<RawKeycodeClient>> held;
-    for (int i = 0; i < 3; ++i) held.push_back(Ready(server.Port()));
-    RawKeycodeClient extra;
-    ASSERT_TRUE(extra.Connect(server.Port()));
-    EXPECT_FALSE(extra.ReadFrame(3000).has_value());  // no greeting: closed at once
-    EXPECT_TRUE(extra.WaitClosed());
-    EXPECT_EQ(server.Counters().refused.load(), 1u);
-    EXPECT_EQ(held[0]->Request(0, DEVICE)->RESPONSE_CONTENT, "OK");
-
-    held.pop_back();  // one leaves: a newcomer gets in
-    for (int tries = 0; tries < 200 && server.Counters().accepted.load() < 4; ++tries) {
-        RawKeycodeClient next;
-        if (next.Connect(server.Port()) && next.Handshake(DEVICE)) {
-            EXPECT_EQ(next.Request(0, DEVICE)->RESPONSE_CONTENT, "OK");
-            break;
+// When slots run short the longest-idle connection of the address holding most makes
+// room: a host holding every slot cannot lock others out, nor the newcomers of its own
+// address; a connection waiting for its redemption is never the one to go.
+TEST(KeycodeServer, FullSlotsMakeRoomFromTheLongestIdleConnectionOfTheBiggestHolder) {
+    struct Case {
+        const char* name;
+        size_t maxConnections, perAddress;
+        const char* newcomer;
+    } cases[] = {
+        {"server full, another address comes", 4, 100, "127.0.0.3"},
+        {"address full, the same address comes", 100, 4, "127.0.0.2"},
+    };
+    for (auto& k : cases) {
+        ServerOptions o;
+        o.maxConnections = k.maxConnections;
+        o.maxConnectionsPerAddress = k.perAddress;
+        o.connectionBurst = 100;
+        LocalKeycodeServer server(o);
+        auto code = server.Mint("B3", 1).front();
+        RawKeycodeClient small;  // one more address with one connection, never the victim
+        if (k.maxConnections == 4) {
+            ASSERT_TRUE(small.Connect(server.Port(), "127.0.0.4")) << k.name;
+            ASSERT_TRUE(small.Handshake(DEVICE)) << k.name;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::vector<std::unique_ptr<RawKeycodeClient>> hog;
+        size_t hogSize = std::min(k.maxConnections, k.perAddress) - (k.maxConnections == 4 ? 1 : 0);
+        for (size_t i = 0; i < hogSize; ++i) {
+            hog.push_back(std::make_unique<RawKeycodeClient>());
+            ASSERT_TRUE(hog.back()->Connect(server.Port(), "127.0.0.2")) << k.name;
+            ASSERT_TRUE(hog.back()->Handshake(DEVICE)) << k.name;
+        }
+        // All but the second have spoken since: the second is the longest idle.
+        for (size_t i = 0; i < hog.size(); ++i)
+            if (i != 1) {
+                ASSERT_EQ(hog[i]->Request(0, DEVICE)->RESPONSE_CONTENT, "OK") << k.name;
+            }
+        RawKeycodeClient newcomer;
+        ASSERT_TRUE(newcomer.Connect(server.Port(), k.newcomer)) << k.name;
+        ASSERT_TRUE(newcomer.Handshake("newcomer")) << k.name;
+        EXPECT_TRUE(hog[1]->WaitClosed()) << k.name;
+        EXPECT_EQ(newcomer.Request(-5, RedeemContent(code))->RESPONSE_CONTENT, "B3") << k.name;
+        EXPECT_EQ(server.Counters().refused.load(), 0u) << k.name;
+        EXPECT_EQ(server.Counters().evicted.load(), 1u) << k.name;
+        if (k.maxConnections == 4) {
+            EXPECT_EQ(small.Request(0, DEVICE)->RESPONSE_CONTENT, "OK") << k.name;
+        }
+        for (size_t i = 0; i < hog.size(); ++i) {
+            if (i == 1) continue;
+            EXPECT_EQ(hog[i]->Request(0, DEVICE)->RESPONSE_CONTENT, "OK") << k.name << " " << i;
+        }
     }
-    EXPECT_EQ(server.Counters().accepted.load(), 4u);
 }
 
 TEST(KeycodeServer, OfManySimultaneousRedemptionsOfOneCodeExactlyOneGetsTheGoods) {
@@ -380,4 +412,88 @@ TEST(KeycodeServer, RunningOutOfFileDescriptorsPausesTheListener) {
     EXPECT_GE(refusals, 1u);
     EXPECT_LT(refusals, 20u);
     ExpectGoodClientServed(server);
+}
+
+namespace {
+
+// A store whose commits wait until the test opens the gate: a redemption is then
+// certainly on its way while the server stops.
+struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    int entered = 0;
+};
+
+class GatedStore final : public server::CodeStore {
+public:
+    GatedStore(std::unique_ptr<server::CodeStore> inner, Gate& gate) : inner_(std::move(inner)), gate_(gate) {}
+    std::string Kind() const override { return inner_->Kind(); }
+    Result<std::vector<std::string>> Insert(const std::vector<std::string>& c, const std::string& g, int64_t t) override {
+        return inner_->Insert(c, g, t);
+    }
+    Result<std::vector<server::RedeemResult>> RedeemBatch(const std::vector<server::RedeemAttempt>& a) override {
+        std::unique_lock lock(gate_.m);
+        ++gate_.entered;
+        gate_.cv.notify_all();
+        gate_.cv.wait(lock, [&] { return gate_.open; });
+        return inner_->RedeemBatch(a);
+    }
+    Result<std::vector<server::CodeRow>> List() override { return inner_->List(); }
+    Result<bool> Revoke(const std::string& code) override { return inner_->Revoke(code); }
+    Result<std::vector<server::GoodsStats>> Stats() override { return inner_->Stats(); }
+    Result<int64_t> RedemptionCount() override { return inner_->RedemptionCount(); }
+
+private:
+    std::unique_ptr<server::CodeStore> inner_;
+    Gate& gate_;
+};
+
+}  // namespace
+
+// A stop lets the redemption being committed answer before its connection closes; the
+// request queued behind it is not taken (its code stays fresh), idle peers go at once.
+TEST(KeycodeServer, StopAnswersTheRedemptionOnItsWayAndTakesNoNewOne) {
+    pelomir::testing::TempDir dir;
+    std::string db = (dir.Path() / "codes.sqlite").string();
+    std::vector<std::string> codes = *server::MintCodes(**server::OpenStore(db), "B4", 2, 1);
+    Gate gate;
+    server::RedeemQueue queue;
+    ASSERT_TRUE(queue
+                    .Start(
+                        [&]() -> Result<std::unique_ptr<server::CodeStore>> {
+                            auto s = server::OpenStore(db);
+                            if (!s) return s.failure();
+                            return std::unique_ptr<server::CodeStore>(std::make_unique<GatedStore>(std::move(*s), gate));
+                        },
+                        1, 512)
+                    .ok());
+    ServerOptions o;
+    o.port = 0;
+    server::KeyCodeServer srv(o, queue);
+    ASSERT_TRUE(srv.Start().ok());
+    auto busy = Ready(srv.Port(), "busy-device");
+    auto idle = Ready(srv.Port(), "idle-device");
+    ASSERT_TRUE(busy->SendRaw(busy->Signed(-5, RedeemContent(codes[0])) + busy->Signed(-5, RedeemContent(codes[1]))));
+    {
+        std::unique_lock lock(gate.m);
+        ASSERT_TRUE(gate.cv.wait_for(lock, std::chrono::seconds(5), [&] { return gate.entered == 1; }));
+    }
+    std::thread stopper([&] { srv.Stop(); });
+    EXPECT_TRUE(idle->WaitClosed());
+    {
+        std::lock_guard lock(gate.m);
+        gate.open = true;
+    }
+    gate.cv.notify_all();
+    auto reply = busy->ReadResponse();
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_TRUE(wire::VerifyResponse(*reply, busy->key));
+    EXPECT_EQ(reply->RESPONSE_CONTENT, "B4");
+    EXPECT_TRUE(busy->WaitClosed());
+    stopper.join();
+    queue.Stop();
+    EXPECT_EQ(srv.Counters().droppedAtStop.load(), 0u);
+    auto rows = *(*server::OpenStore(db))->List();
+    for (auto& r : rows) EXPECT_EQ(r.redeemedMs.has_value(), r.code == codes[0]) << r.code;
 }

@@ -101,15 +101,16 @@ TEST_P(StoreTest, ABatchGrantsFreshCodesOnceAndRecordsEachRedemptionDurably) {
         ASSERT_TRUE(*store->Revoke(revoked));
         std::vector<RedeemAttempt> batch = {
             {a, "dev-1", 100}, {a, "dev-2", 101}, {"UNKNOWN", "dev-3", 102}, {revoked, "dev-4", 103}, {b, "dev-5", 104},
-            {"", "dev-6", 105}, {"it's \"odd\" \\ {,}", "dev-7", 106},
+            {"", "dev-6", 105}, {"it's \"odd\" \\ {,}", "dev-7", 106}, {a, "dev-1", 107},
         };
         auto r = store->RedeemBatch(batch);
         ASSERT_TRUE(r.ok()) << r.error();
         EXPECT_EQ(Outcomes(*r), (std::vector<RedeemOutcome>{RedeemOutcome::Granted, RedeemOutcome::Used,
                                                             RedeemOutcome::NotFound, RedeemOutcome::NotFound,
                                                             RedeemOutcome::Granted, RedeemOutcome::NotFound,
-                                                            RedeemOutcome::NotFound}));
+                                                            RedeemOutcome::NotFound, RedeemOutcome::Repeated}));
         EXPECT_EQ((*r)[0].goods, "B4");
+        EXPECT_EQ((*r)[7].goods, "B4");  // the redeeming device asks again: its reply may have been lost
         EXPECT_TRUE(store->RedeemBatch({}).ok());
     }
     auto reopened = Open();  // what was committed is there after a restart
@@ -120,8 +121,11 @@ TEST_P(StoreTest, ABatchGrantsFreshCodesOnceAndRecordsEachRedemptionDurably) {
     ASSERT_NE(row, rows.end());
     EXPECT_EQ(row->device, "dev-1");
     EXPECT_EQ(row->redeemedMs, 100);
-    auto again = reopened->RedeemBatch({{b, "dev-9", 200}});
-    EXPECT_EQ(Outcomes(*again), std::vector<RedeemOutcome>{RedeemOutcome::Used});
+    auto again = reopened->RedeemBatch({{b, "dev-9", 200}, {b, "dev-5", 201}, {revoked, "dev-4", 202}});
+    EXPECT_EQ(Outcomes(*again),
+              (std::vector<RedeemOutcome>{RedeemOutcome::Used, RedeemOutcome::Repeated, RedeemOutcome::NotFound}));
+    EXPECT_EQ((*again)[1].goods, "B4");
+    EXPECT_EQ(*reopened->RedemptionCount(), 2);  // a repeat is not a new redemption
 }
 
 // Writers on separate connections (as separate server instances would be) race for

@@ -24,11 +24,19 @@ public:
     RawKeycodeClient(const RawKeycodeClient&) = delete;
     RawKeycodeClient& operator=(const RawKeycodeClient&) = delete;
 
-    bool Connect(uint16_t port) {
+    // `from`: the loopback address to connect from (any of 127.0.0.0/8), or the default.
+    bool Connect(uint16_t port, const char* from = nullptr) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         if (fd_ < 0) return false;
         int one = 1;
         ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (from) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            if (::inet_pton(AF_INET, from, &local.sin_addr) != 1 ||
+                ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+                return false;
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);

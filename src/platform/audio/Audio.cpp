@@ -129,7 +129,7 @@ AudioBackendKind AudioSystem::Open(bool wantDevice) {
     std::string why;
     auto mixer = OpenMixerBackend(why);
     if (!mixer) {
-        LogWarn("audio", "no sound device ({}); playing silently", why);
+        LogInfo("audio", "no sound device ({}); the game plays silently", why);
         return backend_->Kind();
     }
     for (AudioSource* s : sources_) s->Silence(*this);

@@ -5,12 +5,54 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
+
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
+
+#include "platform/log/Log.h"
 
 namespace pelomir::platform {
 
 namespace {
+
+#if defined(__linux__)
+// The sound library under SDL prints every failed probe (a screen of them on a machine
+// without a sound card) straight to stderr. Its lines go to our log at debug instead;
+// the outcome is one line of ours.
+void AlsaToLog(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    LogDebug("audio", "ALSA {}:{} {}: {}{}", file ? file : "?", line, function ? function : "?", text,
+             err ? std::string(" (") + std::strerror(err < 0 ? -err : err) + ")" : std::string());
+}
+
+void QuietAlsa() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // Kept loaded: SDL opens the same library and finds the handler set.
+    void* lib = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!lib) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    void* sym = ::dlsym(lib, "snd_lib_error_set_handler");
+    if (!sym) return;
+    SetHandler set;
+    std::memcpy(&set, &sym, sizeof set);
+    set(&AlsaToLog);
+}
+#else
+void QuietAlsa() {}
+#endif
 
 class MixerBackend final : public AudioBackend {
 public:
@@ -121,6 +163,7 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioBackend> OpenMixerBackend(std::string& why) {
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = SDL_GetError();
         return nullptr;

@@ -50,7 +50,19 @@ void Context::Shutdown() {
     }
 }
 
-ContextScope::ContextScope(Context& context) : previous_(g_current.exchange(&context)) {}
+namespace {
+// One address per thread, cheaper to compare than a thread id.
+uintptr_t ThisThread() {
+    static thread_local char token;
+    return reinterpret_cast<uintptr_t>(&token);
+}
+}  // namespace
+
+bool Context::OnMainThread() const { return mainThread_.load(std::memory_order_relaxed) == ThisThread(); }
+
+ContextScope::ContextScope(Context& context) : previous_(g_current.exchange(&context)) {
+    context.mainThread_.store(ThisThread(), std::memory_order_relaxed);
+}
 
 ContextScope::~ContextScope() { g_current.store(previous_); }
 

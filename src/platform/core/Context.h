@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,9 @@ public:
     // Runs the shutdown hooks now (idempotent); the destructor calls it.
     void Shutdown();
 
+    // The thread that installed this context last: its main thread.
+    bool OnMainThread() const;
+
 private:
     static constexpr size_t MAX_SERVICES = 512;  // kinds of service in the whole program
     template <class T>
@@ -72,6 +76,8 @@ private:
     std::vector<std::function<void()>> deleters_;  // creation order
     std::vector<std::function<void()>> shutdownHooks_;
     bool shutDown_ = false;
+    std::atomic<uintptr_t> mainThread_{0};
+    friend class ContextScope;
 };
 
 // Installs a context process-wide for its lifetime; restores the previous one after.

@@ -37,7 +37,9 @@ void Content::ClearCache() {
 }
 
 static bool ValidKey(std::string_view key) {
-    if (key.empty() || key.front() == '/' || key.find('\\') != std::string_view::npos) return false;
+    if (key.empty() || key.front() == '/') return false;
+    for (unsigned char c : key)
+        if (c < 0x20 || c == 0x7f || c == '\\') return false;
     // A key names a file under content/: no way out of it.
     size_t start = 0;
     while (start <= key.size()) {
@@ -50,29 +52,131 @@ static bool ValidKey(std::string_view key) {
     return true;
 }
 
+Result<std::filesystem::path> ContentFile(const std::filesystem::path& root, std::string_view key,
+                                          std::string_view extension) {
+    if (!ValidKey(key)) return Fail("\"" + std::string(key) + "\": not a valid content key");
+    std::filesystem::path path = root / (std::string(key) + std::string(extension));
+    // A link inside content/ may still lead out of it.
+    std::error_code ec;
+    auto base = std::filesystem::weakly_canonical(root, ec);
+    auto real = ec ? std::filesystem::path() : std::filesystem::weakly_canonical(path, ec);
+    if (ec) return Fail(std::string(key) + std::string(extension) + ": " + ec.message());
+    auto [b, r] = std::mismatch(base.begin(), base.end(), real.begin(), real.end());
+    if (b != base.end())
+        return Fail(std::string(key) + std::string(extension) + ": leads out of the content folder");
+    return path;
+}
+
 std::filesystem::path Content::PathOf(std::string_view key, std::string_view extension) const {
-    return root_ / (std::string(key) + std::string(extension));
+    auto path = ContentFile(root_, key, extension);
+    return path ? *path : std::filesystem::path();
 }
 
 bool Content::Exists(std::string_view key, std::string_view extension) const {
-    return ValidKey(key) && std::filesystem::exists(PathOf(key, extension));
+    auto path = PathOf(key, extension);
+    return !path.empty() && std::filesystem::exists(path);
+}
+
+namespace {
+
+// The DOM builder with a depth bound and the position of the first error.
+class BoundedDom {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    explicit BoundedDom(Json& out) : dom_(out, false) {}
+    bool null() { return dom_.null(); }
+    bool boolean(bool v) { return dom_.boolean(v); }
+    bool number_integer(number_integer_t v) { return dom_.number_integer(v); }
+    bool number_unsigned(number_unsigned_t v) { return dom_.number_unsigned(v); }
+    bool number_float(number_float_t v, const string_t& s) { return dom_.number_float(v, s); }
+    bool string(string_t& v) { return dom_.string(v); }
+    bool binary(binary_t& v) { return dom_.binary(v); }
+    bool key(string_t& v) { return dom_.key(v); }
+    bool start_object(std::size_t n) { return Deeper() && dom_.start_object(n); }
+    bool end_object() { return --depth_, dom_.end_object(); }
+    bool start_array(std::size_t n) { return Deeper() && dom_.start_array(n); }
+    bool end_array() { return --depth_, dom_.end_array(); }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
+        errorAt = position;
+        error = e.id == 406 ? "number out of range (" + token + ")" : std::string(e.what());
+        return false;
+    }
+
+    bool tooDeep = false;
+    size_t errorAt = 0;
+    std::string error;
+
+private:
+    bool Deeper() {
+        if (++depth_ <= MAX_JSON_DEPTH) return true;
+        tooDeep = true;
+        return false;
+    }
+    nlohmann::detail::json_sax_dom_parser<Json> dom_;
+    int depth_ = 0;
+};
+
+std::string LineColumn(std::string_view text, size_t at) {
+    at = std::min(at, text.size());
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < at; ++i) {
+        if (text[i] == '\n') line++, column = 1;
+        else column++;
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Where the nesting first goes past the bound (outside strings).
+size_t TooDeepAt(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > MAX_JSON_DEPTH) return i + 1;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return text.size();
+}
+
+}  // namespace
+
+Result<Json> ParseContentJson(std::string_view text, std::string_view source) {
+    Json doc;
+    BoundedDom sax(doc);
+    if (Json::sax_parse(text, &sax)) return doc;
+    std::string where = std::string(source) + ": ";
+    if (sax.tooDeep)
+        return Fail(where + LineColumn(text, TooDeepAt(text)) + ": nested deeper than " + std::to_string(MAX_JSON_DEPTH) +
+                    " levels");
+    if (sax.error.rfind("[json.exception.parse_error", 0) == 0) return Fail(where + "malformed JSON: " + sax.error);
+    return Fail(where + LineColumn(text, sax.errorAt) + ": " + sax.error);
 }
 
 Result<std::shared_ptr<const Json>> Content::LoadJson(std::string_view key) {
     if (auto it = documents_.find(key); it != documents_.end()) return it->second;
-    if (!ValidKey(key)) return Fail("\"" + std::string(key) + "\": not a valid content key");
-    auto path = PathOf(key);
-    std::ifstream in(path, std::ios::binary);
+    auto path = ContentFile(root_, key, ".json");
+    if (!path) return path.failure();
+    std::ifstream in(*path, std::ios::binary);
     if (!in) return Fail(std::string(key) + ".json: not found under " + root_.string());
     std::stringstream ss;
     ss << in.rdbuf();
-    Json doc;
-    try {
-        doc = Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
-        return Fail(std::string(key) + ".json: malformed JSON: " + e.what());
-    }
-    auto shared = std::make_shared<const Json>(std::move(doc));
+    auto doc = ParseContentJson(ss.str(), std::string(key) + ".json");
+    if (!doc) return doc.failure();
+    auto shared = std::make_shared<const Json>(std::move(*doc));
     documents_.emplace(std::string(key), shared);
     return shared;
 }
@@ -283,6 +387,8 @@ private:
         codec::PopPath(c_);
         // The nested template's own paths and references are relative to its root.
         LoadContext inner(key + ".json");
+        inner.depth = c_.depth;
+        inner.objects = c_.objects;
         inner.templateStack = c_.templateStack;
         inner.templateStack.push_back(key);
         TemplateInstantiator sub(inner);
@@ -309,6 +415,11 @@ private:
             return BuildInstance(j);
         }
         if (!j.contains("name") || !j["name"].is_string()) return c_.Error("an object needs a \"name\"");
+        if (c_.depth >= MAX_OBJECT_DEPTH)
+            return c_.Error("objects nested deeper than " + std::to_string(MAX_OBJECT_DEPTH) + " levels (nested templates included)");
+        if (++*c_.objects > MAX_TEMPLATE_OBJECTS)
+            return c_.Error("the template builds more than " + std::to_string(MAX_TEMPLATE_OBJECTS) +
+                            " objects (nested templates included)");
         auto obj = World::Current().CreateDetached(j["name"].get<std::string>());
         obj->parent_ = parent;
         if (isRoot) c_.scopeRoot = obj.get();
@@ -324,7 +435,9 @@ private:
             if (!ch.is_array()) return c_.Error("expected an array of objects");
             for (size_t i = 0; i < ch.size(); ++i) {
                 codec::PushPath(c_, i);
+                ++c_.depth;
                 auto child = BuildObject(ch[i], obj.get(), false);
+                --c_.depth;
                 if (!child) return child.failure();
                 (*child)->parent_ = obj.get();
                 obj->children_.push_back(std::move(*child));

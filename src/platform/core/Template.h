@@ -18,6 +18,22 @@ namespace pelomir::platform {
 
 class SceneObject;
 
+// Bounds on what a content file may ask for, so a hostile or broken file ends in a
+// located error instead of an exhausted stack or memory.
+inline constexpr int MAX_JSON_DEPTH = 256;              // arrays and objects inside each other
+inline constexpr int MAX_OBJECT_DEPTH = 64;             // scene objects, nested templates included
+inline constexpr size_t MAX_TEMPLATE_OBJECTS = 20000;   // objects one instantiation builds
+
+// Content JSON text: malformed text and numbers out of range are reported with their
+// line and column, nesting beyond MAX_JSON_DEPTH is refused while parsing.
+Result<Json> ParseContentJson(std::string_view text, std::string_view source);
+
+// The file of a content key under `root`. A key is a relative path of plain names
+// (no "", ".", "..", backslashes or control characters), and the file it names, links
+// followed, must lie inside `root`. Every reader of content goes through this.
+Result<std::filesystem::path> ContentFile(const std::filesystem::path& root, std::string_view key,
+                                          std::string_view extension);
+
 // Where content lives, and a cache of parsed documents and settings assets by key.
 class Content {
 public:
@@ -29,6 +45,7 @@ public:
     // content/<key>.json, parsed once.
     Result<std::shared_ptr<const Json>> LoadJson(std::string_view key);
     bool Exists(std::string_view key, std::string_view extension = ".json") const;
+    // ContentFile under Root(); an empty path when the key is refused.
     std::filesystem::path PathOf(std::string_view key, std::string_view extension = ".json") const;
     // Settings assets are shared: one instance per key.
     Result<std::shared_ptr<SettingsAsset>> LoadAsset(std::string_view key);
@@ -65,6 +82,8 @@ public:
     std::vector<PendingRef> pending;
     SceneObject* scopeRoot = nullptr;   // references resolve relative to this object
     std::vector<std::string> templateStack;  // nested template keys, for cycles
+    int depth = 0;                           // objects above the one being built
+    std::shared_ptr<size_t> objects = std::make_shared<size_t>(0);  // built so far, nested templates too
 
 private:
     std::string source_;

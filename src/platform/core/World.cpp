@@ -24,13 +24,18 @@ World& World::Current() {
 }
 
 void World::CallHook(Component& c, void (Component::*hook)(), const char* name) {
+    Guarded(c, name, [&] { (c.*hook)(); });
+}
+
+void World::ReportHookFailure(Component& c, const char* name, std::exception_ptr error) {
+    const std::string& type = c.typeName_.empty() ? std::string("Component") : c.typeName_;
+    const std::string path = c.owner_ ? c.owner_->Path() : std::string("?");
     try {
-        (c.*hook)();
+        std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        LogError("core", "{}.{} threw on {}: {}", c.typeName_.empty() ? "Component" : c.typeName_, name,
-                 c.owner_ ? c.owner_->Path() : std::string("?"), e.what());
+        LogError("core", "{}.{} threw on {}: {}", type, name, path, e.what());
     } catch (...) {
-        LogError("core", "{}.{} threw on {}", c.typeName_, name, c.owner_ ? c.owner_->Path() : std::string("?"));
+        LogError("core", "{}.{} threw on {}", type, name, path);
     }
 }
 

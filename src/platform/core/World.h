@@ -9,6 +9,7 @@
 //   OnDisable - each time it stops being active and enabled (also before destruction);
 //   OnDestroy - at the end of the frame in which Destroy was called, children first.
 // A hook that throws is logged with the object's path; the frame goes on.
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -75,6 +76,16 @@ public:
     std::vector<std::unique_ptr<SceneObject>>& RootList() { return roots_; }
     // Calls a hook with the exception guard.
     static void CallHook(Component& c, void (Component::*hook)(), const char* name);
+    // Calls f as hook `name` of c: what it throws is logged with the object's path.
+    template <class F>
+    static void Guarded(Component& c, const char* name, F&& f) {
+        try {
+            f();
+        } catch (...) {
+            ReportHookFailure(c, name, std::current_exception());
+        }
+    }
+    static void ReportHookFailure(Component& c, const char* name, std::exception_ptr error);
 
 private:
     using UpdateList = ReentrantList<Component*>;

@@ -1,5 +1,7 @@
 #include "platform/input/InputScript.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -41,12 +43,26 @@ struct Reader {
 
     Result<float> Number(const Json& j, const std::string& where) const {
         if (!j.is_number()) return Err(where, "expected a number");
-        return j.get<float>();
+        float v = j.get<float>();
+        if (!std::isfinite(v)) return Err(where, "number out of range");
+        return v;
+    }
+    // A time or a duration: a script that would play longer than this never ends in
+    // any useful sense (a replay would step frames for ever).
+    Result<float> Seconds(const Json& j, const std::string& where) const {
+        auto v = Number(j, where);
+        if (!v) return v;
+        if (*v < 0) return Err(where, "must not be negative");
+        if (*v > MAX_SCRIPT_SECONDS)
+            return Err(where, "more than " + std::to_string(static_cast<int>(MAX_SCRIPT_SECONDS)) + " s");
+        return v;
     }
     Result<Vec2> Point(const Json& j, const std::string& where) const {
         if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
             return Err(where, "expected [x, y]");
-        return Vec2{j[0].get<float>(), j[1].get<float>()};
+        Vec2 p{j[0].get<float>(), j[1].get<float>()};
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return Err(where, "number out of range");
+        return p;
     }
     // "path", [x, y], or {"path": ..., "offset": [dx, dy]}
     Result<ScriptTarget> Target(const Json& j, const std::string& where) const {
@@ -77,10 +93,7 @@ struct Reader {
     }
     Result<float> Duration(const Json& j, const std::string& where, float fallback) const {
         if (!j.contains("duration")) return fallback;
-        auto d = Number(j["duration"], where + "/duration");
-        if (!d) return d;
-        if (*d < 0) return Err(where + "/duration", "must not be negative");
-        return *d;
+        return Seconds(j["duration"], where + "/duration");
     }
 };
 
@@ -105,9 +118,8 @@ Result<InputScript> InputScript::Parse(const Json& doc, std::string_view source)
         ScriptStep st;
         st.where = w;
         if (!j.contains("at")) return r.Err(w + "/at", "missing");
-        auto at = r.Number(j["at"], w + "/at");
+        auto at = r.Seconds(j["at"], w + "/at");
         if (!at) return at.failure();
-        if (*at < 0) return r.Err(w + "/at", "must not be negative");
         if (*at < lastAt) return r.Err(w + "/at", "steps must be in time order");
         st.at = lastAt = *at;
         int found = -1;
@@ -267,12 +279,18 @@ void InputScriptPlayer::StartWith(SceneObject& root) {
     handler_ = FrameLoop::Current().Add(Phase::Input, [this](const Tick& t) { Frame(t.unscaledDt); }, -200);
 }
 
-int InputScriptPlayer::FreeFinger(int besides) const {
-    for (int id = 0;; ++id) {
-        bool used = id == besides;
-        for (auto& a : actions_)
-            for (int f : a->fingers) used |= f == id;
-        if (!used) return id;
+int InputScriptPlayer::TakeFinger() {
+    if (freeFingers_.empty()) return nextFinger_++;
+    std::pop_heap(freeFingers_.begin(), freeFingers_.end(), std::greater<>());
+    int id = freeFingers_.back();
+    freeFingers_.pop_back();
+    return id;
+}
+
+void InputScriptPlayer::ReturnFingers(const Action& a) {
+    for (int f : a.fingers) {
+        freeFingers_.push_back(f);
+        std::push_heap(freeFingers_.begin(), freeFingers_.end(), std::greater<>());
     }
 }
 
@@ -308,6 +326,8 @@ void InputScriptPlayer::Finish(bool passed, std::string message) {
     report_.outcome = cleared_ ? ScriptOutcome::Clear : wrong_ ? ScriptOutcome::Wrong : ScriptOutcome::Nothing;
     if (Context::CurrentOrNull()) Input::Current().CancelAllTouches();
     actions_.clear();
+    freeFingers_.clear();
+    nextFinger_ = 0;
     if (!passed) LogError("replay", "{}", report_.message);
 }
 
@@ -317,7 +337,7 @@ void InputScriptPlayer::StartStep(const ScriptStep& s) {
     using K = ScriptStep::Kind;
     auto stroke = [&](Vec2 from, Vec2 to, float duration, bool holdStill, float wait = 0) {
         auto a = std::make_unique<Action>();
-        int f = FreeFinger();
+        int f = TakeFinger();
         a->fingers = {f};
         in.BeginTouch(f, from);
         double start = elapsed_ + wait;  // the finger rests where it went down first
@@ -372,9 +392,9 @@ void InputScriptPlayer::StartStep(const ScriptStep& s) {
             auto c = Resolve(s.a);
             if (!c) return Fail(s, c.error());
             auto act = std::make_unique<Action>();
-            int f0 = FreeFinger();
+            int f0 = TakeFinger();
             act->fingers = {f0};
-            int f1 = FreeFinger(f0);
+            int f1 = TakeFinger();
             act->fingers.push_back(f1);
             Vec2 centre = *c;
             float half = s.span * 0.5f, rot = s.rotate * DEG2RAD, pinch = s.pinch, duration = s.duration;
@@ -426,12 +446,14 @@ void InputScriptPlayer::Frame(float dt) {
     else
         elapsed_ += dt;
     // Gestures under way move first; then the steps that are due start.
-    for (size_t i = 0; i < actions_.size();) {
+    size_t kept = 0;
+    for (size_t i = 0; i < actions_.size(); ++i) {
         if (actions_[i]->frame(elapsed_))
-            actions_.erase(actions_.begin() + static_cast<long>(i));
+            ReturnFingers(*actions_[i]);
         else
-            ++i;
+            actions_[kept++] = std::move(actions_[i]);
     }
+    actions_.resize(kept);
     while (next_ < script_.steps.size() && script_.steps[next_].at <= elapsed_ + 1e-9) {
         StartStep(script_.steps[next_++]);
         if (report_.finished) return;

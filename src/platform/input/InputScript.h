@@ -49,6 +49,9 @@ struct ScriptStep {
     const char* Name() const;
 };
 
+// The latest a step may start, and the longest a gesture may last (an hour).
+inline constexpr double MAX_SCRIPT_SECONDS = 3600;
+
 struct InputScript {
     std::string source;  // file name, for messages
     std::string templateKey;
@@ -105,7 +108,10 @@ private:
     void Finish(bool passed, std::string message);
     Result<Vec2> Resolve(const ScriptTarget& t);
     void StartStep(const ScriptStep& s);
-    int FreeFinger(int besides = -1) const;
+    // The lowest finger id no gesture under way holds; the pool keeps it cheap however
+    // many gestures overlap.
+    int TakeFinger();
+    void ReturnFingers(const Action& a);
 
     InputScript script_;
     Resolver resolver_;
@@ -116,6 +122,8 @@ private:
     bool firstFrame_ = true;
     size_t next_ = 0;
     std::vector<std::unique_ptr<Action>> actions_;
+    std::vector<int> freeFingers_;  // a min-heap of ids below nextFinger_
+    int nextFinger_ = 0;
     bool cleared_ = false, wrong_ = false;
     ScriptReport report_;
 };

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/core/Template.h"
 #include "platform/log/Log.h"
 
 namespace pelomir::platform {
@@ -31,13 +32,14 @@ const TextureInfo& TextureCache::Sprite(std::string_view key) {
     std::string k(key);
     if (auto it = sprites_.find(k); it != sprites_.end()) return it->second;
     TextureInfo info;
-    std::filesystem::path path = root_ / (k + ".png");
-    SDL_Surface* s = k.empty() ? nullptr : IMG_Load(path.string().c_str());
+    auto file = ContentFile(root_, k, ".png");
+    std::filesystem::path path = file ? *file : std::filesystem::path();
+    SDL_Surface* s = file ? IMG_Load(path.string().c_str()) : nullptr;
     SDL_Surface* conv = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
     if (s) SDL_FreeSurface(s);
     if (!conv) {
-        std::string why = k.empty() ? std::string("empty key") : std::string(IMG_GetError());
-        std::string msg = "sprite '" + k + "' (" + path.string() + "): " + why;
+        std::string why = !file ? file.error() : std::string(IMG_GetError());
+        std::string msg = "sprite '" + k + "'" + (file ? " (" + path.string() + ")" : std::string()) + ": " + why;
         LogError("render", "{}", msg);
         spriteErrors_[k] = msg;
         info.missing = true;

@@ -24,9 +24,11 @@ std::filesystem::path Folder(const std::filesystem::path& p) {
 }
 
 // Reads a whole file; distinguishes "missing" (nullopt-like via flag) from I/O failure.
+// Anything but a regular file (a FIFO would block the open for ever, a device or a
+// folder is no profile) and anything larger than a profile can be is refused unread.
 Result<std::string> ReadAll(const std::filesystem::path& p, bool& missing) {
     missing = false;
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT) {
             missing = true;
@@ -34,7 +36,22 @@ Result<std::string> ReadAll(const std::filesystem::path& p, bool& missing) {
         }
         return Fail(Errno(p, "open"));
     }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        std::string e = Errno(p, "stat");
+        ::close(fd);
+        return Fail(e);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Fail(p.string() + ": not a regular file");
+    }
+    if (static_cast<uint64_t>(st.st_size) > MAX_GENERATION_BYTES) {
+        ::close(fd);
+        return Fail(p.string() + ": " + std::to_string(st.st_size) + " bytes, larger than any save can be");
+    }
     std::string out;
+    out.reserve(static_cast<size_t>(st.st_size));
     char buf[16384];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
@@ -46,6 +63,10 @@ Result<std::string> ReadAll(const std::filesystem::path& p, bool& missing) {
         }
         if (n == 0) break;
         out.append(buf, static_cast<size_t>(n));
+        if (out.size() > MAX_GENERATION_BYTES) {  // it grew while we read
+            ::close(fd);
+            return Fail(p.string() + ": larger than any save can be");
+        }
     }
     ::close(fd);
     return out;
@@ -119,27 +140,30 @@ Result<void> GenerationFile::Write(std::string_view bytes) {
     auto tmp = TempPath();
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return Fail(Errno(tmp, "open"));
+    // A failed write leaves no temp file behind (a full disk stays no fuller).
+    auto abandon = [&](const char* what) {
+        std::string e = Errno(tmp, what);
+        if (fd >= 0) ::close(fd);
+        ::unlink(tmp.c_str());
+        return Fail(e);
+    };
     size_t off = 0;
     while (off < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
         if (n < 0) {
             if (errno == EINTR) continue;
-            std::string e = Errno(tmp, "write");
-            ::close(fd);
-            return Fail(e);
+            return abandon("write");
         }
         off += static_cast<size_t>(n);
     }
     fileSyncs.fetch_add(1);
-    if (::fsync(fd) != 0) {
-        std::string e = Errno(tmp, "fsync");
-        ::close(fd);
-        return Fail(e);
-    }
-    if (::close(fd) != 0) return Fail(Errno(tmp, "close"));
+    if (::fsync(fd) != 0) return abandon("fsync");
+    int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return abandon("close");
     if (currentIsSound_ && ::rename(path_.c_str(), BackupPath().c_str()) != 0 && errno != ENOENT)
-        return Fail(Errno(path_, "rename to backup"));
-    if (::rename(tmp.c_str(), path_.c_str()) != 0) return Fail(Errno(tmp, "rename"));
+        return abandon("rename the current file to the backup");
+    if (::rename(tmp.c_str(), path_.c_str()) != 0) return abandon("rename");
     currentIsSound_ = true;
     int dfd = ::open(Folder(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0) return Fail(Errno(Folder(path_), "open folder"));

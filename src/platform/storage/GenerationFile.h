@@ -25,6 +25,10 @@ struct SyncCounters {
 
 enum class Generation { None, Current, Backup };
 
+// No generation is larger (a profile is kilobytes): a bigger file, or anything that is
+// not a regular file, is refused unread and moved aside like a damaged one.
+inline constexpr uint64_t MAX_GENERATION_BYTES = 64ull << 20;
+
 struct ReadOutcome {
     Generation used = Generation::None;
     // Files moved aside because they could not be read; the caller logs or shows them.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Context.h"
+#include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/PhysicsWorld2D.h"
@@ -17,15 +18,27 @@ namespace pelomir::platform {
 
 namespace {
 
-template <class T>
-void Deliver(SceneObject* o, PointerEvent& e, void (T::*fn)(PointerEvent&)) {
+// Handlers run guarded like life-cycle hooks: one that throws is logged and the
+// other handlers, and the other fingers' events, still arrive.
+template <class T, class E>
+void Deliver(SceneObject* o, E& e, void (T::*fn)(E&), const char* name) {
     if (!o) return;
     // Collected first: a handler may add or remove components.
     std::vector<Ref<Component>> targets;
     for (T* h : o->GetComponents<T>())
         if (auto* c = dynamic_cast<Component*>(h); c && c->IsActiveAndEnabled()) targets.emplace_back(c);
     for (auto& r : targets)
-        if (Component* c = r.Get(); c && c->IsActiveAndEnabled()) (dynamic_cast<T*>(c)->*fn)(e);
+        if (Component* c = r.Get(); c && c->IsActiveAndEnabled())
+            World::Guarded(*c, name, [&] { (dynamic_cast<T*>(c)->*fn)(e); });
+}
+template <class T>
+void DeliverAll(SceneObject* o, void (T::*fn)(), const char* name) {
+    if (!o) return;
+    std::vector<Ref<Component>> targets;
+    for (T* h : o->GetComponents<T>())
+        if (auto* c = dynamic_cast<Component*>(h)) targets.emplace_back(c);
+    for (auto& r : targets)
+        if (Component* c = r.Get()) World::Guarded(*c, name, [&] { (dynamic_cast<T*>(c)->*fn)(); });
 }
 
 SceneObject* FindDragObject(SceneObject* o) {
@@ -105,9 +118,9 @@ void EventSystem::SetSelected(SceneObject* o) {
     if (old == o) return;
     selected_ = Ref<SceneObject>(o);
     if (old)
-        for (auto* h : old->GetComponents<SelectHandler>()) h->Deselect();
+        DeliverAll<SelectHandler>(old, &SelectHandler::Deselect, "Deselect");
     if (o)
-        for (auto* h : o->GetComponents<SelectHandler>()) h->Select();
+        DeliverAll<SelectHandler>(o, &SelectHandler::Select, "Select");
 }
 
 bool EventSystem::IsPointerOverUi(int pointerId) const {
@@ -124,9 +137,9 @@ void EventSystem::UpdateHover(PointerState& p, SceneObject* hit) {
     std::vector<Ref<SceneObject>> old = std::move(p.hovered);
     p.hovered = chain;
     for (auto& r : old)
-        if (!contains(chain, r)) Deliver<PointerExitHandler>(r.Get(), p.ev, &PointerExitHandler::PointerExit);
+        if (!contains(chain, r)) Deliver<PointerExitHandler>(r.Get(), p.ev, &PointerExitHandler::PointerExit, "PointerExit");
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        if (!contains(old, *it)) Deliver<PointerEnterHandler>(it->Get(), p.ev, &PointerEnterHandler::PointerEnter);
+        if (!contains(old, *it)) Deliver<PointerEnterHandler>(it->Get(), p.ev, &PointerEnterHandler::PointerEnter, "PointerEnter");
 }
 
 void EventSystem::Down(PointerState& p, Vec2 pos) {
@@ -150,7 +163,7 @@ void EventSystem::Down(PointerState& p, Vec2 pos) {
     p.ev.pressed = Ref<SceneObject>(down ? down : click);
     p.eligibleForClick = true;
     p.dragTarget = Ref<SceneObject>(FindDragObject(h.object));
-    Deliver<PointerDownHandler>(down, p.ev, &PointerDownHandler::PointerDown);
+    Deliver<PointerDownHandler>(down, p.ev, &PointerDownHandler::PointerDown, "PointerDown");
 }
 
 void EventSystem::Move(PointerState& p, Vec2 pos) {
@@ -166,15 +179,15 @@ void EventSystem::Move(PointerState& p, Vec2 pos) {
         p.ev.dragging = true;
         // The delta of the first drag event covers the whole way from the press.
         p.ev.delta = pos - p.ev.pressPosition;
-        Deliver<BeginDragHandler>(drag, p.ev, &BeginDragHandler::BeginDrag);
+        Deliver<BeginDragHandler>(drag, p.ev, &BeginDragHandler::BeginDrag, "BeginDrag");
         SceneObject* pressed = p.ev.pressed.Get();
         if (pressed && pressed != drag) {
-            Deliver<PointerUpHandler>(pressed, p.ev, &PointerUpHandler::PointerUp);
+            Deliver<PointerUpHandler>(pressed, p.ev, &PointerUpHandler::PointerUp, "PointerUp");
             p.eligibleForClick = false;
             p.ev.pressed.Reset();
         }
     }
-    if (p.ev.dragging && p.ev.delta != Vec2{}) Deliver<DragHandler>(p.dragTarget.Get(), p.ev, &DragHandler::Drag);
+    if (p.ev.dragging && p.ev.delta != Vec2{}) Deliver<DragHandler>(p.dragTarget.Get(), p.ev, &DragHandler::Drag, "Drag");
 }
 
 void EventSystem::Up(PointerState& p, Vec2 pos, bool cancelled) {
@@ -182,12 +195,12 @@ void EventSystem::Up(PointerState& p, Vec2 pos, bool cancelled) {
     p.ev.delta = {};
     RaycastHit h = Raycast(pos);
     SceneObject* pressed = p.ev.pressed.Get();
-    if (pressed) Deliver<PointerUpHandler>(pressed, p.ev, &PointerUpHandler::PointerUp);
+    if (pressed) Deliver<PointerUpHandler>(pressed, p.ev, &PointerUpHandler::PointerUp, "PointerUp");
     if (!cancelled && p.eligibleForClick) {
         SceneObject* click = FindHandlerObject<ClickHandler>(h.object);
-        if (click && click == p.clickTarget.Get()) Deliver<ClickHandler>(click, p.ev, &ClickHandler::Click);
+        if (click && click == p.clickTarget.Get()) Deliver<ClickHandler>(click, p.ev, &ClickHandler::Click, "Click");
     }
-    if (p.ev.dragging) Deliver<EndDragHandler>(p.dragTarget.Get(), p.ev, &EndDragHandler::EndDrag);
+    if (p.ev.dragging) Deliver<EndDragHandler>(p.dragTarget.Get(), p.ev, &EndDragHandler::EndDrag, "EndDrag");
     p.ev.dragging = false;
     // A lifted finger is no longer over anything.
     UpdateHover(p, nullptr);

@@ -78,11 +78,17 @@ TEST_F(InputScriptTest, BadScriptsNameTheirPlace) {
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"drag":{"from":"A"}}]})", "steps/0/drag: needs from and to"},
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"drag":{"from":"A","to":[1]}}]})", "steps/0/drag/to"},
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"hold":{"on":"A","duration":-1}}]})", "steps/0/hold/duration"},
+        {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"drag":{"from":"A","to":"B","wait":-0.1}}]})", "steps/0/drag/wait"},
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"tilt":[0,0,0]}]})", "steps/0/tilt: has no direction"},
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"brightness":2}]})", "steps/0/brightness"},
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"key":"home"}]})", "steps/0/key"},
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"expect":"win"}]})", "steps/0/expect"},
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"swipe":{"from":[0,0],"to":[1,1]},"offset":[1,1]}]})", "steps/0/offset"},
+        // Times that would keep a replay stepping frames for ever.
+        {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1e30,"tap":[1,2]}]})", "steps/0/at: more than 3600 s"},
+        {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1e39,"tap":[1,2]}]})", "steps/0/at: number out of range"},
+        {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":0,"hold":{"on":"A","duration":3601}}]})", "steps/0/hold/duration: more than 3600 s"},
+        {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":0,"tap":[1e39,2]}]})", "steps/0/tap: number out of range"},
     };
     for (auto& c : cases) {
         auto r = InputScript::Parse(json::parse(c.doc), "bad.json");
@@ -103,6 +109,26 @@ TEST_F(InputScriptTest, TapHappensOnTheFirstFrameAtOrAfterItsTime) {
     EXPECT_NEAR(ended[0].t - began[0].t, 1.0 / 60, 1e-6) << "up on the next frame";
 }
 
+// Thousands of gestures at once: each gets the lowest free finger, fingers come back as
+// their gestures end, and the replay's work grows with the script, not faster.
+TEST_F(InputScriptTest, ManyOverlappingGesturesEachGetTheLowestFreeFinger) {
+    constexpr int N = 20000;
+    json steps = json::array();
+    for (int i = 0; i < N; ++i) steps.push_back({{"at", 0}, {"hold", {{"on", json::array({1, 2})}, {"duration", 0.5}}}});
+    steps.push_back({{"at", 1}, {"tap", json::array({3, 4})}});
+    auto r = Play(steps.dump());
+    EXPECT_TRUE(r.passed) << r.message;
+    auto began = Of(TouchPhase::Began);
+    ASSERT_EQ(began.size(), static_cast<size_t>(N + 1));
+    std::vector<bool> used(N, false);
+    for (int i = 0; i < N; ++i) {
+        ASSERT_TRUE(began[i].finger >= 0 && began[i].finger < N) << began[i].finger;
+        EXPECT_FALSE(used[began[i].finger]) << "finger " << began[i].finger << " twice";
+        used[began[i].finger] = true;
+    }
+    EXPECT_EQ(began.back().finger, 0) << "every hold ended: the tap gets the first finger again";
+}
+
 TEST_F(InputScriptTest, DragMovesAlongAndLiftsAtTheTarget) {
     // The root's own name may lead the path.
     auto r = Play(R"([{"at":0,"drag":{"from":"Level/Canvas/Box","to":"Canvas/Target","duration":0.5}},
@@ -118,6 +144,20 @@ TEST_F(InputScriptTest, DragMovesAlongAndLiftsAtTheTarget) {
     ASSERT_EQ(ended.size(), 2u);
     EXPECT_EQ(ended[0].finger, 1) << "the tap during the drag used a second finger";
     EXPECT_EQ(ended[1].pos, (Vec2{600, 200}));
+}
+
+TEST_F(InputScriptTest, ADragThatWaitsRestsWhereItWentDownFirst) {
+    auto r = Play(R"([{"at":0,"drag":{"from":"Canvas/Box","to":"Canvas/Target","duration":0.5,"wait":0.25}}])");
+    EXPECT_TRUE(r.passed) << r.message;
+    auto ended = Of(TouchPhase::Ended);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_NEAR(ended[0].t, 0.75 + 1.0 / 60, 1e-6);
+    EXPECT_EQ(ended[0].pos, (Vec2{600, 200}));
+    for (auto& s : seen) {
+        if (s.t < 0.25 - 1e-6) {
+            EXPECT_EQ(s.pos, (Vec2{100, 1000})) << "at " << s.t;
+        }
+    }
 }
 
 TEST_F(InputScriptTest, TwoFingerTurnIsSeenByTheRecogniser) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "support/TempDir.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/ScreenCapture.h"
 #include "platform/render/Camera.h"
@@ -94,6 +95,33 @@ TEST_F(RenderSystemTest, SpriteFromPngIsTintedAndFlipped) {
     px = Frame();
     EXPECT_EQ(At(px, 260, 640), 0x000000u);
     EXPECT_EQ(At(px, 460, 640), 0x00FF00u);
+}
+
+// Sprite keys are checked like every content key: nothing outside the content folder
+// is drawn, whether the key climbs out or a link inside the folder leads out.
+TEST_F(RenderSystemTest, SpriteKeysLeadingOutOfTheContentFolderAreRefused) {
+    pelomir::testing::TempDir dir;
+    std::filesystem::create_directories(dir / "content/art");
+    std::filesystem::create_directories(dir / "outside");
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_EQ(IMG_SavePNG(s, (dir / "content/art/inside.png").c_str()), 0);
+    ASSERT_EQ(IMG_SavePNG(s, (dir / "outside/secret.png").c_str()), 0);
+    SDL_FreeSurface(s);
+    std::filesystem::create_symlink(dir / "outside/secret.png", dir / "content/art/link.png");
+    std::filesystem::create_directory_symlink(dir / "outside", dir / "content/linked");
+    Render().Stop();
+    ASSERT_TRUE(Render().StartOffscreen(dir / "content").ok());
+    struct Case {
+        const char* key;
+        bool drawn;
+    } cases[] = {
+        {"art/inside", true},       {"../outside/secret", false}, {"art/../../outside/secret", false},
+        {"art/link", false},        {"linked/secret", false},     {"art//inside", false},
+        {"art\\inside", false},     {"", false},
+    };
+    std::string absolute = (dir / "outside/secret").string();
+    for (auto& k : cases) EXPECT_EQ(Render().Textures().LoadSprite(k.key).ok(), k.drawn) << k.key;
+    EXPECT_FALSE(Render().Textures().LoadSprite(absolute).ok());
 }
 
 TEST_F(RenderSystemTest, ScreenshotsAreByteStable) {

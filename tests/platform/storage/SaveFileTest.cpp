@@ -1,7 +1,12 @@
 // The save file on a real disk: generations, damage kept aside, the backup taken.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "platform/storage/SaveFile.h"
@@ -141,6 +146,71 @@ TEST_F(SaveFileTest, DamagedFileIsKeptAsideAndTheBackupLoads) {
         EXPECT_EQ(DecodeContainer(ReadBytes(path.string() + ".bak"), "pw").value().at("gen"), "1");
         fs::remove(path);
     }
+}
+
+// Things at the save file's place that are no save file at all: each is moved aside
+// unread (a FIFO would block the open, 8 GiB would exhaust memory), the backup loads.
+TEST_F(SaveFileTest, AnythingButAFileOfAProfilesSizeIsMovedAsideUnread) {
+    struct Odd {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        fs::file_type kept;
+    } cases[] = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, fs::file_type::fifo},
+        {"a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }, fs::file_type::directory},
+        {"8 GiB", [](const fs::path& p) {
+             WriteBytes(p, "x");
+             fs::resize_file(p, 8ull << 30);  // sparse: no disk space taken
+         }, fs::file_type::regular},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteTwoGenerations();
+        fs::remove(path);
+        c.make(path);
+        SaveFile f(path, "pw");
+        OpenReport r = f.Open();
+        EXPECT_EQ(r.used, Generation::Backup);
+        EXPECT_EQ(f.Load("gen"), "1");
+        ASSERT_EQ(r.keptAside.size(), 1u);
+        EXPECT_EQ(fs::symlink_status(r.keptAside[0]).type(), c.kept);
+        ASSERT_EQ(r.problems.size(), 1u);
+        EXPECT_FALSE(fs::exists(path));
+        ASSERT_TRUE(f.Save("gen", "3").ok());  // and the game goes on saving
+        fs::remove_all(r.keptAside[0]);
+        fs::remove(path);
+        fs::remove(path.string() + ".bak");
+    }
+}
+
+// A write that fails at any step leaves the generations as they were and no temp file.
+TEST_F(SaveFileTest, AFailedWriteLeavesNoTempFile) {
+    WriteTwoGenerations();
+    SaveFile f(path, "pw");
+    ASSERT_EQ(f.Open().used, Generation::Current);
+    const std::string before = ReadBytes(path);
+
+    // The file cannot grow: the write itself fails half-way.
+    struct sigaction ignore{}, old{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &old);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    auto written = f.Save("gen", std::string(4096, 'z'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &old, nullptr);
+    EXPECT_FALSE(written.ok());
+    EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
+    EXPECT_EQ(ReadBytes(path), before);
+
+    // The last rename fails: a folder stands where the file goes.
+    fs::remove(path);
+    fs::create_directories(path / "inside");
+    EXPECT_FALSE(f.Save("gen", "5").ok());
+    EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
 }
 
 TEST_F(SaveFileTest, BothGenerationsDamagedStartsEmptyAndKeepsBoth) {

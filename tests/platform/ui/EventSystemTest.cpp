@@ -1,3 +1,5 @@
+#include <stdexcept>
+
 #include "UiFixture.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
@@ -39,6 +41,11 @@ public:
     }
     void EndDrag(PointerEvent& e) override { Add("end", e); }
     Vec2 dragged;
+};
+
+class ThrowingDown : public Component, public PointerDownHandler {
+public:
+    void PointerDown(PointerEvent&) override { throw std::runtime_error("bad handler"); }
 };
 }  // namespace
 
@@ -185,6 +192,22 @@ TEST_F(EventSystemTest, EachFingerHasItsOwnPointer) {
     EXPECT_NE(std::find(got.begin(), got.end(), "Right:click#1"), got.end());
     auto pos = [&](const char* s) { return std::find(got.begin(), got.end(), s) - got.begin(); };
     EXPECT_LT(pos("Right:click#1"), pos("Left:up#0"));
+}
+
+TEST_F(EventSystemTest, AThrowingHandlerIsLoggedAndOtherFingersStillGetTheirEvents) {
+    auto& left = Target("Left", {-200, 0}, {100, 100});
+    left.Owner().AddComponent<ThrowingDown>();
+    Target("Right", {200, 0}, {100, 100});
+    In().BeginTouch(0, Screen({-200, 0}));
+    In().BeginTouch(1, Screen({200, 0}));
+    world.Step();
+    In().EndTouch(0, Screen({-200, 0}));
+    In().EndTouch(1, Screen({200, 0}));
+    world.Step();
+    auto got = Take();
+    for (const char* e : {"Left:down#0", "Right:down#1", "Left:click#0", "Right:click#1"})
+        EXPECT_NE(std::find(got.begin(), got.end(), e), got.end()) << e;
+    EXPECT_TRUE(world.Log().Contains("PointerDown threw on Canvas/Left: bad handler", LogLevel::Error));
 }
 
 TEST_F(EventSystemTest, MasksClipHitsAndWorldObjectsAreReachedThroughThePicker) {
