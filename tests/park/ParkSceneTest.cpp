@@ -18,6 +18,7 @@
 #include "park/HangupScene.h"
 #include "park/HangupUI_New.h"
 #include "park/ParkMessages.h"
+#include "park/ParkPanels.h"
 #include "park/ParkScrollRect.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/bridge/DesktopSdk.h"
@@ -30,6 +31,7 @@
 #include "platform/rx/MessageBroker.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/threading/DispatchQueue.h"
+#include "platform/tween/TweenAnimation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
@@ -216,6 +218,88 @@ TEST(ParkScene, AfterALevelUpTheParkOpensAtTheNewGift) {
             EXPECT_EQ(scroll->VerticalNormalizedPosition(), 0.0f);
         }
     }
+}
+
+// From a level to the park: the notices shown over the level lead there.
+SceneObject* InLevel(const char* name) {
+    auto* m = MainSceneController::Instance();
+    return m && m->UiCanvas ? m->UiCanvas->FindChild(name) : nullptr;
+}
+
+TEST(ParkScene, AFirstClearThatGrowsTheTreeLeadsToThePark) {
+    RealPark g(7);  // IQ 28: one threshold short of tree level 2
+    RealPark::ElementsShown();
+    g.Start();
+    GameManager::EnterLevelScene(7);
+    g.Settle(1.0);
+    ASSERT_FALSE(g.Scene());
+    auto* notice = InLevel("LevelUpNoticeCanvas");
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(RealPark::At(notice, "LevelUpNotice").ActiveSelf());
+    InGameEventsHandler::OnLevelClear().OnNext({});
+    g.Settle(0.5);
+    EXPECT_EQ(H::CurrentTreeLevel(), 2);
+    auto& panel = RealPark::At(notice, "LevelUpNotice");
+    ASSERT_TRUE(panel.ActiveSelf());
+    EXPECT_TRUE(LevelUpNoticePanel::active());
+    EXPECT_EQ(RealPark::At(&panel, "Card/TitleText").GetComponent<Text>()->GetText(), H::CurTitile());
+    g.Shot("park_levelup_notice");
+    g.Tap(&panel, "Card/GoPark");
+    g.Settle(1.5);
+    ASSERT_TRUE(g.Scene()) << "the notice's button opens the park";
+    EXPECT_EQ(Trunks(g.Scene()).size(), 3u);
+}
+
+TEST(ParkScene, TheFirstElementInvitesToTheParkOnceItIsOpen) {
+    RealPark g(8, true);  // the gate is cleared, the rabbit's level (9) is next
+    g.Start();
+    ASSERT_FALSE(g.Scene()) << "before the first visit the game opens on the level list";
+    GameManager::EnterLevelScene(8);
+    g.Settle(1.0);
+    InGameEventsHandler::OnLevelClear().OnNext({});
+    g.Settle(0.5);
+    auto* canvas = InLevel("ParkNoticeCanvas");
+    ASSERT_TRUE(canvas);
+    auto& panel = RealPark::At(canvas, "InGameParkNotice");
+    ASSERT_TRUE(panel.ActiveSelf());
+    EXPECT_TRUE(RealPark::At(&panel, "Card/Unlock").ActiveSelf());
+    EXPECT_FALSE(RealPark::At(&panel, "Card/Grow").ActiveSelf());
+    EXPECT_FALSE(RealPark::At(&panel, "Card/Go").ActiveSelf());
+    g.Shot("park_first_notice");
+    g.Tap(&panel, "Card/GoFirst");
+    g.Settle(1.5);
+    EXPECT_FALSE(H::FirstIn());
+    ASSERT_TRUE(g.Scene());
+    // Every element due waits in its box, the rabbit's among them.
+    EXPECT_EQ(H::ElementState(8), 1);
+    EXPECT_TRUE(RealPark::At(g.Ui(), "ElementOpenPanel").ActiveSelf());
+}
+
+TEST(ParkScene, TappedElementsSpeakOneAtATime) {
+    RealPark g(12);
+    RealPark::ElementsShown();
+    g.Start();
+    auto* root = &RealPark::At(g.Scene(), "Viewport/Content/ElementRoot");
+    auto& dialog = RealPark::At(g.Scene(), "Viewport/Content/TapDialog");
+    auto* duckIdle = RealPark::At(root, "Element_0/Dress0").GetComponent<tween::TweenAnimation>();
+    auto* catIdle = RealPark::At(root, "Element_1/Dress0").GetComponent<tween::TweenAnimation>();
+    EXPECT_FALSE(dialog.ActiveSelf());
+    g.Tap(root, "Element_0/Dress0");
+    g.Settle(0.3);
+    ASSERT_TRUE(dialog.ActiveSelf());
+    auto said = RealPark::At(&dialog, "Text").GetComponent<Text>()->GetText();
+    const auto& lines = RealPark::At(root, "Element_0").GetComponent<HangupElement>()->TapDialogTexts;
+    EXPECT_TRUE(said == lines[0].Text() || said == lines[1].Text()) << said;
+    EXPECT_FALSE(duckIdle->IsPlaying());  // the duck holds still while it speaks
+    // Another element takes the bubble over: the duck moves again, the cat holds still.
+    g.Tap(root, "Element_1/Dress0");
+    g.Settle(0.3);
+    EXPECT_TRUE(duckIdle->IsPlaying());
+    EXPECT_FALSE(catIdle->IsPlaying());
+    EXPECT_TRUE(dialog.ActiveSelf());
+    g.Settle(2.2);
+    EXPECT_FALSE(dialog.ActiveSelf());
+    EXPECT_TRUE(catIdle->IsPlaying());
 }
 
 TEST(ParkScene, TrunkGiftsAndTheirButtons) {
