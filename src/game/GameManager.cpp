@@ -322,9 +322,12 @@ void OnEnterNextLevel() {
 }
 
 void OnLevelSkip() {
-    OfferVideo(GameManager::AdEvent::skip, [] {
+    // The reward may come after the player has left the level that asked (another
+    // screen, another level): it then skips nothing.
+    int32_t asked = SavedCurrentLevel();
+    OfferVideo(GameManager::AdEvent::skip, [asked] {
         int32_t n = SavedCurrentLevel();
-        if (!ValidLevel(n)) return;
+        if (n != asked || !ValidLevel(n)) return;
         UnlockAfter(n);
         StoreLevelData(true);
         InGameEventsHandler::OnEnterNextLevel().OnNext({});
