@@ -6,6 +6,7 @@
 #include "platform/rx/Rx.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
+#include "language/GameLanguageManager.h"
 #include "platform/ui/Text.h"
 #include "ui/PanelAnimationController.h"
 
@@ -21,6 +22,11 @@ void CommonMessagePanelScript::OnCreate() {
         .Messages<ShowNoticeMessage>()
         .Subscribe([self](const ShowNoticeMessage& m) {
             if (auto* p = self.Get()) p->Receive(m);
+        })
+        .AddTo(*this);
+    GameLanguageManager::OnLanguageChange()
+        .Subscribe([self](rx::Unit) {
+            if (auto* p = self.Get()) p->ShowText();
         })
         .AddTo(*this);
     if (Button* b = ComfirmButton.Get())
@@ -46,9 +52,20 @@ void CommonMessagePanelScript::Receive(const ShowNoticeMessage& m) {
     queue_.push_back(m);
 }
 
+void CommonMessagePanelScript::ShowText() {
+    Text* t = MessageText.Get();
+    if (!t || !current_) return;
+    for (auto& tr : Translations)
+        if (tr && tr->MLT.中文 == current_->Message) {
+            t->SetText(tr->MLT.Text());
+            return;
+        }
+    t->SetText(current_->Message);
+}
+
 void CommonMessagePanelScript::Show(ShowNoticeMessage m) {
-    if (Text* t = MessageText.Get()) t->SetText(m.Message);
     current_ = std::move(m);
+    ShowText();
     shownAt_ = Time::Current().UnscaledTime();
     Owner().SetActive(true);
 }
@@ -93,6 +110,7 @@ void RegisterNoticeTypes(TypeRegistry& reg) {
         Field("ComfirmButton", &CommonMessagePanelScript::ComfirmButton),
         Field("MessageText", &CommonMessagePanelScript::MessageText),
         Field("MinShowSeconds", &CommonMessagePanelScript::MinShowSeconds),
+        Field("Translations", &CommonMessagePanelScript::Translations),
     });
 }
 

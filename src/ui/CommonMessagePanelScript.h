@@ -4,10 +4,13 @@
 // a click only while the panel is settled open, so a double tap never confirms the
 // next notice unseen, and the action run is the one of the notice the player saw.
 #include <deque>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "language/MultiLanguageText.h"
 #include "ui/ShowNoticeMessage.h"
 
 namespace pelomir::platform {
@@ -27,6 +30,9 @@ public:
     // A notice takes its confirm only after it has been on screen this long (unscaled
     // seconds): longer than a double tap, so the second tap never confirms the next one.
     float MinShowSeconds = 0.5f;
+    // The game's notices are fixed Chinese texts; one whose text is the Chinese of one of
+    // these is shown in the player's language.
+    std::vector<std::shared_ptr<MLT_Asset>> Translations;
 
     // The notice on screen (also while it closes), if any.
     const ShowNoticeMessage* Current() const { return current_ ? &*current_ : nullptr; }
@@ -40,6 +46,7 @@ private:
     void Show(ShowNoticeMessage m);
     void Confirm();
     void Closed();
+    void ShowText();
 
     platform::Ref<PanelAnimationController> ac;
     std::optional<ShowNoticeMessage> current_;

@@ -78,7 +78,8 @@ void KeyPanelScript::Gained(int32_t diff) {
     SetText(KeyCountText, fmt::format("X {}", gainShown_));
     if (!up) {
         Owner().SetActive(true);
-        Show(goGetKeyPanel, false);
+        // An offer still open stays under the gain face (drawn after it), to be taken after.
+        if (!OfferTakesClicks()) Show(goGetKeyPanel, false);
         Show(goGetKeySuccessPanel, true);
     }
     if (SceneObject* icon = KeyIcon.Get()) {

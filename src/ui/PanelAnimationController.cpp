@@ -51,18 +51,15 @@ bool PanelAnimationController::IsSettled() const {
 void PanelAnimationController::OnCreate() {
     closingTime_ = 0;
     openingTime_ = 0;
-    for (auto& s : canvasGroupAnimations) {
-        closingTime_ = std::max(closingTime_, s.endDelay + s.endDuration);
-        openingTime_ = std::max(openingTime_, s.startDelay + s.startDuration);
-    }
-    for (auto& s : transformMovementAnimation) {
-        closingTime_ = std::max(closingTime_, s.endDelay + s.endDuration);
-        openingTime_ = std::max(openingTime_, s.startDelay + s.startDuration);
-    }
-    for (auto& s : transformScaleAnimation) {
-        closingTime_ = std::max(closingTime_, s.endDelay + s.endDuration);
-        openingTime_ = std::max(openingTime_, s.startDelay + s.startDuration);
-    }
+    auto extend = [this](const auto& list) {
+        for (auto& s : list) {
+            closingTime_ = std::max(closingTime_, s.endDelay + s.endDuration);
+            openingTime_ = std::max(openingTime_, s.startDelay + s.startDuration);
+        }
+    };
+    extend(canvasGroupAnimations);
+    extend(transformMovementAnimation);
+    extend(transformScaleAnimation);
     Ref<PanelAnimationController> self(this);
 
     if (Button* b = CloseButton.Get()) {
@@ -148,14 +145,14 @@ void PanelAnimationController::OnEnable() {
 }
 
 void PanelAnimationController::OnDestroy() {
-    for (auto& s : buttonAnimations)
-        if (s.Tweener.IsValid()) s.Tweener.Kill();
-    for (auto& s : canvasGroupAnimations)
-        if (s.Tweener.IsValid()) s.Tweener.Kill();
-    for (auto& s : transformMovementAnimation)
-        if (s.Tweener.IsValid()) s.Tweener.Kill();
-    for (auto& s : transformScaleAnimation)
-        if (s.Tweener.IsValid()) s.Tweener.Kill();
+    auto kill = [](auto& list) {
+        for (auto& s : list)
+            if (s.Tweener.IsValid()) s.Tweener.Kill();
+    };
+    kill(buttonAnimations);
+    kill(canvasGroupAnimations);
+    kill(transformMovementAnimation);
+    kill(transformScaleAnimation);
 }
 
 void PanelAnimationController::Pressed(ButtonAnimationSetting& s, bool down) {

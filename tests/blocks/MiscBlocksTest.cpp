@@ -12,6 +12,10 @@
 #include "blocks/misc/VisibilityBlocks.h"
 #include "blocks/motion/GlideActions.h"
 #include "engine/LevelFinishAction.h"
+#include "game/GameManager.h"
+#include "platform/storage/DataFolder.h"
+#include "save/SaveHandler.h"
+#include "support/TempDir.h"
 #include "engine/NodeFixture.h"
 #include "language/GameLanguageManager.h"
 #include "language/MultiLanguageText.h"
@@ -333,6 +337,21 @@ TEST(LevelFlow, ARebuildMakesTheLevelAfreshUntilItIsSolved) {
     EXPECT_EQ(built, 2);
     standalone.Dispose();
     EXPECT_FALSE(LevelRebuild::Run());
+}
+
+TEST(LevelFlow, LeavingTheParkIsAskedOfTheGameAndTheActionFinishesFirst) {
+    TempDir dir;
+    TestWorld world;
+    storage::DataFolder::Set(dir.Path());
+    SaveHandler::Configure({});
+    SaveHandler::Initialize();
+    int left = 0;
+    rx::Disposable sub = GameManager::OnLeaveHangupScene().Subscribe([&](const rx::Unit&) { ++left; });
+    auto& sw = world.Create("Switch").AddComponent<HangupSceneSwitchAction>();
+    sw.Enter = false;
+    sw.OnComplete();
+    EXPECT_TRUE(sw.FinishActing);
+    EXPECT_EQ(left, 1);
 }
 
 TEST(LevelFlow, TheRatingPromptAsksOnlyWhenTheRemoteSwitchIsOnAndClosesThroughItsEvent) {

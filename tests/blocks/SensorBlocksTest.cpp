@@ -115,6 +115,18 @@ TEST(SensorSetups, BrightnessFiresOnceInRangeAndNeverWithoutAReading) {
     S().SetBrightness(1.5f);
     world.Step(2);
     EXPECT_EQ(bright.Runs(), 1);
+
+    // A phone that counts its setting to 1023 reads up to 4 at full brightness: that is
+    // the top of the range, not outside it.
+    TestWorld device;
+    CountedNode full("Full");
+    auto& range = full.node->Owner().AddComponent<MobileBrightnessSetup>();
+    range.minBrightness = 0.9f;
+    range.maxBrightness = 1;
+    Live(*full.node);
+    S().SetRawBrightnessSetting(1023);
+    device.Step(2);
+    EXPECT_EQ(full.Runs(), 1);
 }
 
 TEST(ShakeBlocks, OnlyAPositiveJumpOfMoreThanPointEightShakesAndNotTheFirstReading) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "park/HangupUI_New.h"
 #include "park/ParkMessages.h"
 #include "park/ParkFixture.h"
 #include "ui/ShowGetKeyPanelMsg.h"
@@ -153,6 +154,18 @@ TEST(HangupManager, LaterUnlocksNotifyTheFinishPanel) {
     EXPECT_EQ(unlocked, 1);
 }
 
+TEST(HangupManager, AFestivalClearUnlocksNothingInThePark) {
+    ParkGame g;
+    g.Start();  // main level 2 (the duck's) is still locked: its element is 0
+    auto& firstPark = g.Watch<ShowFirstGoParkNoticeMessage>();
+    g.ClearFestivalLevel(2);  // festival levels carry elements in this catalogue
+    ASSERT_EQ(GameManager::CurrentFestivalLevel(), 2);
+    EXPECT_EQ(H::elementState(), States(10, 0));
+    EXPECT_FALSE(H::FindElementDressData("鸭子")->bElementUnlock);
+    EXPECT_TRUE(firstPark.empty());
+    EXPECT_EQ(H::CurrentTreeLevel(), 0);
+}
+
 TEST(HangupManager, TrunkGiftsAreCollectedOnce) {
     ParkGame g;
     g.Start(ClearedUpTo(7));
@@ -274,6 +287,23 @@ TEST(HangupManager, AGrownCatalogueKeepsTheStoredParkAndAddsTheNew) {
     // The tree catches up at the next first clear.
     g.ClearLevel(7);
     EXPECT_EQ(H::CurrentTreeLevel(), 2);
+}
+
+TEST(HangupManager, AFailedScreenshotIsANoticeAndSendsNothing) {
+    ParkGame g;
+    g.Start(ClearedUpTo(7));
+    auto& notices = g.Watch<ShowNoticeMessage>();
+    auto& o = g.w.Create("Bar");
+    auto& bar = o.AddComponent<HangupUI_New>();
+    int sent = 0;
+    bool completed = false;
+    auto sub = bar.CaptureScreenShot().Subscribe([&](const std::filesystem::path&) { ++sent; }, [&] { completed = true; });
+    g.w.Step(3);  // nothing is drawn in this world
+    EXPECT_EQ(sent, 0);
+    EXPECT_TRUE(completed);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].Message, HangupUI_New::NOTICE_CAPTURE_FAILED);
+    EXPECT_FALSE(std::filesystem::exists(HangupUI_New::CapturePath()));
 }
 
 }  // namespace

@@ -83,6 +83,13 @@ public:
             for (int i = 0; i < 6; ++i) trunk.levelInfos.push_back(std::make_shared<LevelInfo>());
             gs->ExtraLevelInfos.push_back(trunk);
         }
+        for (int i = 0; i < 3; ++i) {
+            auto info = std::make_shared<LevelInfo>();
+            info->assetKey = "levels/festival_" + std::to_string(i);
+            info->HasElement = true;
+            info->IQ = 50;
+            gs->FestivalLevelInfos.push_back(info);
+        }
         for (int i = 0; i < 5; ++i) gs->MessageAssets.push_back(Words("notice " + std::to_string(i)));
         auto park = std::make_shared<HangUpSetting>();
         for (size_t a = 0; a < catalogue.thresholds.size(); ++a) {
@@ -112,6 +119,9 @@ public:
         SaveHandler::Initialize();
         if (!levelData.empty()) SaveHandler::SetSystemData(GameManager::LEVEL_DATA_TITLE, levelData, true);
         HangupManager_New::Link();
+        GameManager::FestivalLink festival;
+        festival.FestivalLevelState = [](int32_t) { return 1; };
+        GameManager::SetFestivalLink(std::move(festival));
         GameManager::SetGameSetting(setting);
         GameManager::onGameStart();
         w.StepSeconds(GameManager::SPLASH_SECONDS + 0.2);
@@ -127,6 +137,12 @@ public:
     }
     void ClearExtraLevel(int32_t trunk, int32_t index) {
         GameManager::EnterExtraLevel(trunk, index);
+        w.StepSeconds(0.5);
+        InGameEventsHandlerClear();
+        w.Step(2);
+    }
+    void ClearFestivalLevel(int32_t index) {
+        GameManager::EnterFestivalLevel(index);
         w.StepSeconds(0.5);
         InGameEventsHandlerClear();
         w.Step(2);

@@ -18,6 +18,7 @@
 #include "park/HangupScene.h"
 #include "park/HangupUI_New.h"
 #include "park/ParkMessages.h"
+#include "park/ParkPanels.h"
 #include "park/ParkScrollRect.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/bridge/DesktopSdk.h"
@@ -195,6 +196,82 @@ TEST(ParkScene, TheTreeGrowsTrunkByTrunkWithIQ) {
                   "IQ:" + std::to_string(H::IQ()));
         if (c.treeLevel == 3) g.Shot("park_tree");
     }
+}
+
+TEST(ParkScene, AfterALevelUpTheParkOpensAtTheNewGift) {
+    for (bool moveToTop : {false, true}) {
+        RealPark g(12);
+        RealPark::ElementsShown();
+        SaveHandler::SetSystemData(H::SAVE_HANGUP_TRUNKDATA, States{2, 2, 2, 1}, true);
+        H::SetIsMoveToTop(moveToTop);
+        g.Start();
+        g.Settle(0.6);
+        auto* scroll = RealPark::At(g.Scene(), "Viewport").GetComponent<ParkScrollRect>();
+        auto top = Trunks(g.Scene()).back();
+        float fromCentre = top->GetTransform().Position().y - scroll->GetTransform().Position().y;
+        if (moveToTop) {
+            EXPECT_GT(scroll->VerticalNormalizedPosition(), 0.3f);
+            EXPECT_NEAR(fromCentre, 0.0f, 1.0f) << "the waiting gift's trunk is centred";
+            EXPECT_TRUE(scroll->InputEnabled);
+        } else {
+            EXPECT_EQ(scroll->VerticalNormalizedPosition(), 0.0f);
+        }
+    }
+}
+
+// From a level to the park: the notices shown over the level lead there.
+SceneObject* InLevel(const char* name) {
+    auto* m = MainSceneController::Instance();
+    return m && m->UiCanvas ? m->UiCanvas->FindChild(name) : nullptr;
+}
+
+TEST(ParkScene, AFirstClearThatGrowsTheTreeLeadsToThePark) {
+    RealPark g(7);  // IQ 28: one threshold short of tree level 2
+    RealPark::ElementsShown();
+    g.Start();
+    GameManager::EnterLevelScene(7);
+    g.Settle(1.0);
+    ASSERT_FALSE(g.Scene());
+    auto* notice = InLevel("LevelUpNoticeCanvas");
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(RealPark::At(notice, "LevelUpNotice").ActiveSelf());
+    InGameEventsHandler::OnLevelClear().OnNext({});
+    g.Settle(0.5);
+    EXPECT_EQ(H::CurrentTreeLevel(), 2);
+    auto& panel = RealPark::At(notice, "LevelUpNotice");
+    ASSERT_TRUE(panel.ActiveSelf());
+    EXPECT_TRUE(LevelUpNoticePanel::active());
+    EXPECT_EQ(RealPark::At(&panel, "Card/TitleText").GetComponent<Text>()->GetText(), H::CurTitile());
+    g.Shot("park_levelup_notice");
+    g.Tap(&panel, "Card/GoPark");
+    g.Settle(1.5);
+    ASSERT_TRUE(g.Scene()) << "the notice's button opens the park";
+    EXPECT_EQ(Trunks(g.Scene()).size(), 3u);
+}
+
+TEST(ParkScene, TheFirstElementInvitesToTheParkOnceItIsOpen) {
+    RealPark g(8, true);  // the gate is cleared, the rabbit's level (9) is next
+    g.Start();
+    ASSERT_FALSE(g.Scene()) << "before the first visit the game opens on the level list";
+    GameManager::EnterLevelScene(8);
+    g.Settle(1.0);
+    InGameEventsHandler::OnLevelClear().OnNext({});
+    g.Settle(0.5);
+    auto* canvas = InLevel("ParkNoticeCanvas");
+    ASSERT_TRUE(canvas);
+    auto& panel = RealPark::At(canvas, "InGameParkNotice");
+    ASSERT_TRUE(panel.ActiveSelf());
+    EXPECT_TRUE(RealPark::At(&panel, "Card/Unlock").ActiveSelf());
+    EXPECT_FALSE(RealPark::At(&panel, "Card/Grow").ActiveSelf());
+    EXPECT_FALSE(RealPark::At(&panel, "Card/Go").ActiveSelf());
+    g.Shot("park_first_notice");
+    g.Tap(&panel, "Card/GoFirst");
+    g.Settle(1.5);
+    EXPECT_FALSE(H::FirstIn());
+    ASSERT_TRUE(g.Scene());
+    // Every element due waits in its box, the rabbit's among them.
+    EXPECT_EQ(H::ElementState(8), 1);
+    EXPECT_TRUE(RealPark::At(g.Ui(), "ElementOpenPanel").ActiveSelf());
 }
 
 TEST(ParkScene, TrunkGiftsAndTheirButtons) {

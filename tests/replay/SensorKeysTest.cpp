@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, SensorKeys,
                                            Case{"level_018", {{SDLK_f, 0, 0}, {SDLK_f, 0.5, 0}}},
                                            Case{"level_027", {{SDLK_s, 0, 0}, {SDLK_s, 0.6, 0}, {SDLK_s, 0.6, 0}}},
                                            Case{"level_033", {{SDLK_b, 0, 0}, {SDLK_b, 0.1, 0}, {SDLK_b, 0.1, 0}, {SDLK_b, 0.1, 0}}},
-                                           Case{"level_038", {{SDLK_DOWN, 0, 0.9}}},
+                                           Case{"level_063", {{SDLK_DOWN, 0, 0.9}}},
                                            Case{"level_058", {{SDLK_RIGHT, 0, 1.5}}},
                                            Case{"level_068", {{SDLK_DOWN, 0, 0.9}, {SDLK_s, 0, 0}}}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.level); });

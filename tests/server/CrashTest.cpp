@@ -63,7 +63,10 @@ public:
         auto deadline = Clock::now() + std::chrono::seconds(20);
         while (Clock::now() < deadline) {
             RawKeycodeClient probe;
-            if (probe.Connect(port_) && probe.ReadResponse(1000)) return true;
+            if (probe.Connect(port_)) {
+                auto greeting = probe.ReadResponse(1000);
+                if (greeting && greeting->RESPONSE_ID == wire::GREETING_ID) return true;
+            }
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) return pid_ = -1, false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -199,9 +202,16 @@ TEST_P(KeycodeCrash, KilledAndStoppedUnderLoadLosesAndDoublesNothing) {
                                         shared[(s + i) % SHARED_CODES]);
         }
     }
-    uint16_t port = static_cast<uint16_t>(30000 + (::getpid() + (GetParam() == "sqlite" ? 0 : 7)) % 20000);
-    ServerProcess server(db_, port, (dir_.Path() / "server.log").string());
-    ASSERT_TRUE(server.Start()) << "server did not start; see its log";
+    // A fixed port, so a restart is found again; another if something else holds it.
+    std::unique_ptr<ServerProcess> started;
+    uint16_t port = 0;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        port = static_cast<uint16_t>(30000 + (::getpid() * 7 + attempt * 997 + (GetParam() == "sqlite" ? 0 : 13)) % 20000);
+        started = std::make_unique<ServerProcess>(db_, port, (dir_.Path() / "server.log").string());
+        if (!started->Start()) started.reset();
+    }
+    ASSERT_TRUE(started) << "server did not start; see its log";
+    ServerProcess& server = *started;
 
     Progress progress;
     auto deadline = Clock::now() + std::chrono::seconds(120);

@@ -81,10 +81,16 @@ TEST_F(KeyPanels, AFailedOrCancelledDoubleLeavesTheOfferOpenWithItsNotice) {
     Settle();
     EXPECT_EQ(notices, (std::vector<std::string>{"暂无广告，请稍后重试～", "暂未开放～"}));
     EXPECT_TRUE(Shown(keys, "Offer"));
+    // A key won elsewhere meanwhile shows over the offer, which is still there after.
+    GameManager::ChangeKeyCount("宝箱", 1);
+    world.StepSeconds(0.4);
+    EXPECT_EQ(Gain(), "X 1");
+    CloseGain();
+    EXPECT_TRUE(Shown(keys, "Offer"));
     // Videos off: taking still works.
     Tap(keys, "Offer/Card/Take");
     world.StepSeconds(0.5);
-    EXPECT_EQ(GameManager::KeyCount(), 3);
+    EXPECT_EQ(GameManager::KeyCount(), 4);
 }
 
 TEST_F(KeyPanels, EveryGainFromAnySourcePopsUpWithItsChimeAndSpendingShowsNothing) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PanelFixture.h"
+#include "language/GameLanguageManager.h"
 #include "ui/CommonMessagePanelScript.h"
 
 namespace pelomir {
@@ -90,6 +91,27 @@ TEST_F(NoticePanel, ANoticePublishedByAConfirmActionWaitsBehindThoseAlreadyQueue
     Tap(panel, "Card/Confirm");
     Settle();
     EXPECT_EQ(Shown(), "三");
+}
+
+}  // namespace
+}  // namespace pelomir
+
+namespace pelomir {
+namespace {
+
+TEST_F(NoticePanel, TheGameNoticesReadInThePlayersLanguageAndOthersAsSent) {
+    using L = GameLanguageManager::SupportedLanguage;
+    GameLanguageManager::SetCurrentLanguage(L::English);
+    ShowNotice("暂无广告，请稍后重试～");
+    Settle();
+    EXPECT_EQ(Shown(), "No video right now, please try again later~");
+    GameLanguageManager::SetCurrentLanguage(L::Korean);
+    EXPECT_EQ(Shown(), "지금은 영상이 없어요. 잠시 후 다시 시도해 주세요~");
+    Tap(panel, "Card/Confirm");
+    ShowNotice("一条没有译文的通知");
+    Settle();
+    EXPECT_EQ(Shown(), "一条没有译文的通知");
+    GameLanguageManager::SetCurrentLanguage(L::Chinese);
 }
 
 }  // namespace

@@ -4,7 +4,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cctype>
+#include <cstdio>
+#include <filesystem>
 
 #include "../support/LocalKeycodeServer.h"
 #include "MyServerClient/ClientController.h"
@@ -118,6 +124,50 @@ TEST_F(RedemptionPanel, AServerDownOrSilentIsANetworkFailureAndGivesNothing) {
     EXPECT_EQ(Redeem("AAAA2222BBBB3333"), NOTICE_NETWORK_FAILED);
     EXPECT_EQ(GameManager::KeyCount(), 0);
 }
+
+#ifdef PELOMIR_KEYCODE_SERVER
+// The server as its operator runs it: `keycode-server mint` prints a code, `serve`
+// answers on a port; the player types the code into the settings' redemption panel.
+TEST_F(RedemptionPanel, ACodeMintedByTheServerProgramIsRedeemedFromTheSettingsPanel) {
+    std::filesystem::path db = dir / "codes.sqlite";
+    std::string mint = std::string(PELOMIR_KEYCODE_SERVER) + " mint --db " + db.string() + " --goods B2 --count 1";
+    FILE* out = ::popen(mint.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    char line[64] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, out), nullptr);
+    ASSERT_EQ(::pclose(out), 0);
+    std::string code(line);
+    while (!code.empty() && std::isspace(static_cast<unsigned char>(code.back()))) code.pop_back();
+    ASSERT_EQ(code.size(), 16u);
+
+    uint16_t port = ClosedPort();
+    std::string portText = std::to_string(port), dbText = db.string();
+    std::vector<char*> argv = {const_cast<char*>(PELOMIR_KEYCODE_SERVER), const_cast<char*>("serve"),
+                               const_cast<char*>("--db"), dbText.data(), const_cast<char*>("--port"), portText.data(), nullptr};
+    pid_t server = 0;
+    ASSERT_EQ(::posix_spawn(&server, PELOMIR_KEYCODE_SERVER, nullptr, nullptr, argv.data(), environ), 0);
+    // Ready once the port takes a connection.
+    for (int i = 0; i < 500; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+        if (up) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Point(port);
+    EXPECT_EQ(Redeem(code), NOTICE_REDEEMED);
+    EXPECT_EQ(GameManager::KeyCount(), 10);
+    EXPECT_EQ(Redeem(code), NOTICE_CODE_USED);
+    EXPECT_EQ(GameManager::KeyCount(), 10);
+    ::kill(server, SIGTERM);
+    int status = 0;
+    ::waitpid(server, &status, 0);
+}
+#endif
 
 }  // namespace
 }  // namespace pelomir

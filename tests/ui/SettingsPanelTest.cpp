@@ -97,3 +97,37 @@ TEST_F(SettingsPanel, TheRedemptionEntryOpensItsPanelAndTheBackKeyAsksTheSdkToEx
 
 }  // namespace
 }  // namespace pelomir
+
+namespace pelomir {
+namespace {
+
+TEST_F(SettingsPanel, TheMoreGamesEntryShowsAndOpensOnlyWithItsRemoteSwitch) {
+    platform::Json button = {{"name", "More"},
+                             {"rect", {{"anchorMin", {0.5, 0.5}}, {"anchorMax", {0.5, 0.5}}, {"size", {200, 100}}}},
+                             {"components", {{{"type", "Image"}}, {{"type", "Button"}}, {{"type", "MoreGameControl"}}}}};
+    platform::Json canvas = {{"name", "Screen"}, {"rect", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}}},
+                             {"components", {{{"type", "Canvas"}}}}, {"children", {button}}};
+    auto opened = [this] {
+        size_t n = 0;
+        for (auto& c : sdk->Calls()) n += c == "leisureGameSubject";
+        return n;
+    };
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        sdk->SetRemoteConfig("more", on);
+        platform::SceneObject* screen = MakeJson(canvas);
+        Settle();
+        platform::SceneObject& more = At(screen, "More");
+        EXPECT_EQ(more.ActiveSelf(), on);
+        size_t before = opened();
+        more.SetActive(true);  // even shown by hand, it has no listener when off
+        more.GetComponent<platform::Button>()->Press();
+        Settle();
+        EXPECT_EQ(opened() - before, on ? 1u : 0u);
+        screen->Destroy();
+        world.Step();
+    }
+}
+
+}  // namespace
+}  // namespace pelomir

@@ -5,3 +5,5 @@ pelomir_test(gameui
 pelomir_test(ingame_ui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ResultMarksTest.cpp ${CMAKE_CURRENT_LIST_DIR}/HintTest.cpp ${CMAKE_CURRENT_LIST_DIR}/BarTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FinishTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TreasureTapGameTest.cpp
   DEPS pelomir::ingame_ui pelomir::appcommon)
+target_compile_definitions(test_gameui PRIVATE PELOMIR_KEYCODE_SERVER="$<TARGET_FILE:keycode-server>")
+add_dependencies(test_gameui keycode-server)

@@ -1,6 +1,7 @@
 #include "platform/device/DeviceInfo.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -31,12 +32,29 @@ std::filesystem::path DefaultDataDir() {
 }
 
 Result<std::string> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(path.string() + ": cannot open for reading");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return Fail(path.string() + ": read error");
-    return ss.str();
+    // Non-blocking: a FIFO in the player's folder must not hang the start.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return Fail(path.string() + ": cannot open for reading: " + std::strerror(errno));
+    struct stat st{};
+    std::string problem;
+    if (::fstat(fd, &st) != 0) problem = std::string("stat: ") + std::strerror(errno);
+    else if (!S_ISREG(st.st_mode)) problem = "not a regular file";
+    else if (static_cast<uint64_t>(st.st_size) > MAX_READ_FILE_BYTES)
+        problem = std::to_string(st.st_size) + " bytes, more than " + std::to_string(MAX_READ_FILE_BYTES >> 20) + " MiB";
+    std::string out;
+    if (problem.empty()) out.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    while (problem.empty()) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) problem = std::string("read: ") + std::strerror(errno);
+        if (n <= 0) break;
+        out.append(buf, static_cast<size_t>(n));
+        if (out.size() > MAX_READ_FILE_BYTES) problem = "grew past the limit while read";
+    }
+    ::close(fd);
+    if (!problem.empty()) return Fail(path.string() + ": " + problem);
+    return out;
 }
 
 Result<void> WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes) {
@@ -47,19 +65,27 @@ Result<void> WriteFileAtomic(const std::filesystem::path& path, const std::strin
     tmp += ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return Fail(tmp.string() + ": " + std::strerror(errno));
+    // A failed write leaves no temp file behind.
+    auto abandon = [&](const std::string& what) {
+        std::string err = what + ": " + std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        ::unlink(tmp.c_str());
+        return Fail(err);
+    };
     size_t off = 0;
     while (off < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
         if (n < 0) {
             if (errno == EINTR) continue;
-            std::string err = std::strerror(errno);
-            ::close(fd);
-            return Fail(tmp.string() + ": " + err);
+            return abandon(tmp.string());
         }
         off += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) return Fail(tmp.string() + ": " + std::strerror(errno));
-    if (::rename(tmp.c_str(), path.c_str()) != 0) return Fail(path.string() + ": rename: " + std::strerror(errno));
+    if (::fsync(fd) != 0) return abandon(tmp.string());
+    int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return abandon(tmp.string());
+    if (::rename(tmp.c_str(), path.c_str()) != 0) return abandon(path.string() + ": rename");
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
@@ -72,8 +98,8 @@ Result<void> DeviceInfo::LoadOrCreate(const std::filesystem::path& dataDir) {
     auto path = dataDir / "device.json";
     if (std::filesystem::exists(path)) {
         auto text = ReadFile(path);
-        if (!text) return text.failure();
-        auto j = nlohmann::json::parse(*text, nullptr, false);
+        auto j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+        if (!text) LogError("device", "{}", text.error());
         if (!j.is_discarded() && j.is_object() && j.value("uniqueId", "").size() > 0) {
             facts_.uniqueId = j.value("uniqueId", facts_.uniqueId);
             facts_.model = j.value("model", facts_.model);

@@ -48,7 +48,7 @@ Vec3 Sensors::RotationRate() const {
 std::optional<int> Sensors::BrightnessSetting() const {
     usedBrightness_ = true;
     if (!brightnessAvailable_) return std::nullopt;
-    return brightness_;
+    return rawBrightness_ ? *rawBrightness_ : brightness_;
 }
 
 std::optional<float> Sensors::Brightness() const {

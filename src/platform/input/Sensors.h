@@ -76,6 +76,8 @@ public:
     // A raw reading in place of the simulated pose (tests: noisy or out-of-range values
     // a real device gives); empty goes back to the simulation.
     void SetRawAcceleration(std::optional<Vec3> reading) { raw_ = reading; }
+    // A raw brightness setting, unclamped: some phones count past 255 (0..1023 and more).
+    void SetRawBrightnessSetting(std::optional<int> setting) { rawBrightness_ = setting; }
     // Back to lying face up, level, no shake (brightness kept).
     void Reset();
 
@@ -108,6 +110,7 @@ private:
     int brightness_ = 128;
     bool brightnessAvailable_ = true;
     std::optional<Vec3> raw_;
+    std::optional<int> rawBrightness_;
     mutable bool usedMotion_ = false;
     mutable bool usedBrightness_ = false;
 };

@@ -4,7 +4,12 @@
 #include <fstream>
 
 #include "platform/device/DeviceInfo.h"
+#include "support/TempDir.h"
 #include "testing/TestWorld.h"
+
+#include <sys/stat.h>
+
+#include <functional>
 
 using namespace pelomir::platform;
 
@@ -30,6 +35,39 @@ TEST(DeviceInfo, IdIsMadeOnceAndPersistsAndDamageIsKeptAside) {
     c.AdvanceUtcMs(500);
     EXPECT_EQ(c.UtcNowMs(), 1500);
     std::filesystem::remove_all(dir);
+}
+
+// Odd things in the player's folder: refused at once (a FIFO would block the open),
+// the device facts start afresh and the odd file is kept aside; writes leave no temp.
+TEST(DeviceInfo, OddFilesAreRefusedWithoutBlockingAndFailedWritesLeaveNoTemp) {
+    pelomir::testing::TestWorld w;
+    pelomir::testing::TempDir dir;
+    struct Odd {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+    } cases[] = {
+        {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directories(p / "x"); }},
+        {"a sparse 8 GiB file", [](const std::filesystem::path& p) {
+             std::ofstream(p) << "{";
+             std::filesystem::resize_file(p, 8ull << 30);
+         }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto path = dir / "device.json";
+        c.make(path);
+        EXPECT_FALSE(ReadFile(path).ok());
+        DeviceInfo d;
+        EXPECT_TRUE(d.LoadOrCreate(dir.Path()).ok());
+        EXPECT_TRUE(std::filesystem::is_regular_file(path));
+        EXPECT_TRUE(std::filesystem::exists(dir / "device.json.damaged"));
+        std::filesystem::remove_all(dir / "device.json.damaged");
+        std::filesystem::remove(path);
+    }
+    std::filesystem::create_directories(dir / "taken" / "x");  // the rename onto it fails
+    EXPECT_FALSE(WriteFileAtomic(dir / "taken", "{}").ok());
+    EXPECT_FALSE(std::filesystem::exists(dir / "taken.tmp"));
 }
 
 TEST(Context, ShutdownHooksRunFirstThenServicesDieInReverse) {
