@@ -31,6 +31,7 @@
 #include "platform/rx/MessageBroker.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/threading/DispatchQueue.h"
+#include "platform/tween/TweenAnimation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
@@ -272,6 +273,33 @@ TEST(ParkScene, TheFirstElementInvitesToTheParkOnceItIsOpen) {
     // Every element due waits in its box, the rabbit's among them.
     EXPECT_EQ(H::ElementState(8), 1);
     EXPECT_TRUE(RealPark::At(g.Ui(), "ElementOpenPanel").ActiveSelf());
+}
+
+TEST(ParkScene, TappedElementsSpeakOneAtATime) {
+    RealPark g(12);
+    RealPark::ElementsShown();
+    g.Start();
+    auto* root = &RealPark::At(g.Scene(), "Viewport/Content/ElementRoot");
+    auto& dialog = RealPark::At(g.Scene(), "Viewport/Content/TapDialog");
+    auto* duckIdle = RealPark::At(root, "Element_0/Dress0").GetComponent<tween::TweenAnimation>();
+    auto* catIdle = RealPark::At(root, "Element_1/Dress0").GetComponent<tween::TweenAnimation>();
+    EXPECT_FALSE(dialog.ActiveSelf());
+    g.Tap(root, "Element_0/Dress0");
+    g.Settle(0.3);
+    ASSERT_TRUE(dialog.ActiveSelf());
+    auto said = RealPark::At(&dialog, "Text").GetComponent<Text>()->GetText();
+    const auto& lines = RealPark::At(root, "Element_0").GetComponent<HangupElement>()->TapDialogTexts;
+    EXPECT_TRUE(said == lines[0].Text() || said == lines[1].Text()) << said;
+    EXPECT_FALSE(duckIdle->IsPlaying());  // the duck holds still while it speaks
+    // Another element takes the bubble over: the duck moves again, the cat holds still.
+    g.Tap(root, "Element_1/Dress0");
+    g.Settle(0.3);
+    EXPECT_TRUE(duckIdle->IsPlaying());
+    EXPECT_FALSE(catIdle->IsPlaying());
+    EXPECT_TRUE(dialog.ActiveSelf());
+    g.Settle(2.2);
+    EXPECT_FALSE(dialog.ActiveSelf());
+    EXPECT_TRUE(catIdle->IsPlaying());
 }
 
 TEST(ParkScene, TrunkGiftsAndTheirButtons) {

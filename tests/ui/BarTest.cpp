@@ -11,6 +11,8 @@
 #include "platform/ui/Text.h"
 #include "ui/ShowShopPanel.h"
 #include "ui/ingame/InGameLevelDescriptionUiScript.h"
+#include "blocks/misc/LevelRebuild.h"
+#include "engine/LevelFinishAction.h"
 
 namespace pelomir::testing {
 namespace {
@@ -134,6 +136,29 @@ TEST_F(Bar, TheLevelNumberIsDrawnInDigitsThatFitIt) {
     auto* a = title.imgs[0].Get()->Owner().GetComponent<RectTransform>();
     auto* b = title.imgs[1].Get()->Owner().GetComponent<RectTransform>();
     EXPECT_LT(a->AnchoredPosition.x + a->SizeDelta.x / 2, b->AnchoredPosition.x - b->SizeDelta.x / 2 + 0.01f);
+}
+
+}  // namespace
+}  // namespace pelomir::testing
+
+namespace pelomir::testing {
+namespace {
+
+TEST_F(Bar, ResetRebuildsALevelThatHasNoResetNodesOfItsOwn) {
+    Profile(3, 0);
+    OpenUi();
+    int rebuilds = 0, resets = 0;
+    auto builder = LevelRebuild::InstallStandalone([&rebuilds] { ++rebuilds; });
+    auto sub = InGameEventsHandler::OnReset().AsObservable().Subscribe([&resets](const platform::rx::Unit&) { ++resets; });
+    Click("Bar/Reset");
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(rebuilds, 1);
+    // A level with a reset node decides for itself.
+    auto& level = world->Create("Level");
+    level.AddComponent<ResetSetup>();
+    Click("Bar/Reset");
+    EXPECT_EQ(resets, 2);
+    EXPECT_EQ(rebuilds, 1);
 }
 
 }  // namespace

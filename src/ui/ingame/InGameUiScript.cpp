@@ -2,12 +2,15 @@
 
 #include <fmt/format.h>
 
+#include "blocks/misc/LevelRebuild.h"
 #include "engine/InGameEventsHandler.h"
+#include "engine/LevelFinishAction.h"
 #include "game/GameAnalysis.h"
 #include "game/GameManager.h"
 #include "park/HangupManager_New.h"
 #include "park/ParkMessages.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
 #include "platform/rx/MessageBroker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -17,6 +20,12 @@
 
 namespace pelomir {
 using namespace platform;
+
+bool InGameUiScript::LevelHasResetNodes() {
+    for (SceneObject* root : World::Current().Roots())
+        if (!root->IsDestroying() && !root->GetComponentsInChildren<ResetSetup>().empty()) return true;
+    return false;
+}
 
 bool InGameUiScript::CanSkipCurrentLevel() {
     return !GameManager::CurrentExtraLevel() && GameManager::CurrentFestivalLevel() < 0 && GameManager::CurrentLevel() != 6;
@@ -41,6 +50,9 @@ void InGameUiScript::OnStart() {
     OnClick(ResetButton.Get(), *this, [report] {
         report(GameEvents::GAME_RESET_BUTTON);
         InGameEventsHandler::OnReset().OnNext({});
+        // Levels decide what a reset does through their reset nodes; one without any
+        // starts over as a whole, so the button never does nothing.
+        if (!LevelHasResetNodes()) LevelRebuild::Run();
     });
     OnClick(TipButton.Get(), *this, [report] {
         report(GameEvents::GAME_HINT_BUTTON);

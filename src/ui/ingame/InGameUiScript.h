@@ -26,6 +26,8 @@ public:
     // Whether the level being played can be skipped: main-line levels except the
     // seventh (where the park opens).
     static bool CanSkipCurrentLevel();
+    // Whether the level on screen answers a reset itself (a ResetSetup in it).
+    static bool LevelHasResetNodes();
 
     void RefreshKeys();
     void RefreshHead();
