@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "platform/analytics/Analytics.h"
@@ -24,8 +25,9 @@ struct SdkWorld : ::testing::Test {
 
     void SetUp() override {
         auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              (std::string("pelomir-sdk-") + info->test_suite_name() + "-" + info->name());
+        // Unique per run: two checkouts may run the same test at the same time.
+        dir = std::filesystem::temp_directory_path() / (std::string("pelomir-sdk-") + info->test_suite_name() + "-" +
+                                                        info->name() + "-" + std::to_string(std::random_device{}()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "remote.json")
