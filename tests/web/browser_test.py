@@ -75,7 +75,8 @@ def saved_files(driver):
     return driver.execute_script("""
         var out = {};
         FS.readdir('/save').forEach(function (n) {
-          if (n === '.' || n === '..' || n.endsWith('.tmp')) return;
+          // Append-only logs go over with the next save, not on each line.
+          if (n === '.' || n === '..' || n.endsWith('.tmp') || n.endsWith('.jsonl')) return;
           if (FS.isFile(FS.stat('/save/' + n).mode)) out[n] = FS.readFile('/save/' + n, {encoding: 'binary'}).length;
         });
         return out;""")

@@ -21,12 +21,10 @@
 
 namespace pelomir::platform {
 
-#ifdef __EMSCRIPTEN__
-namespace {
-// Copies the save folder to the browser's storage. IndexedDB commits the copy in one
-// transaction, so the stored generation stays whole until the new one is in; one copy
-// runs at a time and a write during it asks for one more.
+// IndexedDB commits the copy in one transaction, so the stored generation stays whole
+// until the new one is in; one copy runs at a time and a write during it asks for one more.
 void SyncBrowserStorage() {
+#ifdef __EMSCRIPTEN__
     EM_ASM({
         var s = Module.saveSync || (Module.saveSync = {busy : false, again : false});
         function run() {
@@ -43,9 +41,8 @@ void SyncBrowserStorage() {
         if (s.busy) s.again = true;
         else run();
     });
-}
-}  // namespace
 #endif
+}
 
 DeviceInfo& DeviceInfo::Current() { return Context::Current().Service<DeviceInfo>(); }
 
@@ -125,9 +122,7 @@ Result<void> WriteFileAtomic(const std::filesystem::path& path, const std::strin
         ::fsync(dfd);
         ::close(dfd);
     }
-#ifdef __EMSCRIPTEN__
     SyncBrowserStorage();
-#endif
     return {};
 }
 
