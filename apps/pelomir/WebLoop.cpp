@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/InGameEventsHandler.h"
+#include "game/GameManager.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/render/Window.h"
@@ -41,15 +42,17 @@ void ExposeToPage(platform::Window& window) {
 using namespace platform;
 
 namespace {
+// The first active object whose path ends with `path` ("Canvas/Ant" in any scene).
 SceneObject* FindInScene(std::string_view path) {
-    size_t slash = path.find('/');
-    std::string_view first = path.substr(0, slash);
+    std::string tail = "/" + std::string(path);
     for (SceneObject* root : World::Current().Roots()) {
-        SceneObject* o = nullptr;
-        if (root->Name() == first)
-            o = slash == std::string_view::npos ? root : root->Find(path.substr(slash + 1));
-        if (!o) o = root->Find(path);
-        if (o) return o;
+        if (!root->ActiveInHierarchy()) continue;
+        std::vector<SceneObject*> all = root->Descendants(false);
+        all.insert(all.begin(), root);
+        for (SceneObject* o : all) {
+            std::string p = o->Path();
+            if (p == path || p.ends_with(tail)) return o;
+        }
     }
     return nullptr;
 }
@@ -72,6 +75,8 @@ EMSCRIPTEN_KEEPALIVE const char* pelomir_point_of(const char* path) {
 }
 
 EMSCRIPTEN_KEEPALIVE int pelomir_clears() { return clears; }
+
+EMSCRIPTEN_KEEPALIVE int pelomir_passed_levels() { return GameManager::PassedLevelCount(); }
 
 }  // extern "C"
 

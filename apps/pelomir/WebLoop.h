@@ -16,7 +16,8 @@ namespace pelomir::app {
 
 // What the page's browser test reads through Module.ccall: pelomir_point_of(path) gives
 // "x,y", where on the window to click the object at that path ("" when there is none);
-// pelomir_clears() counts the levels cleared since the page loaded.
+// pelomir_clears() counts the levels cleared since the page loaded;
+// pelomir_passed_levels() is the saved progress (levels passed).
 void ExposeToPage(platform::Window& window);
 
 }  // namespace pelomir::app

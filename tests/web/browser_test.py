@@ -58,10 +58,10 @@ def load(driver, url):
     return time.monotonic() - start
 
 
-def click_object(driver, path):
+def click_object(driver, path, timeout=30):
     """Clicks the object at `path` through the driver's pointer, like a player."""
     point = wait_for(driver, f"return Module.ccall('pelomir_point_of', 'string', ['string'], [{json.dumps(path)}])",
-                     f"{path} on screen")
+                     f"{path} on screen", timeout)
     x, y = (float(v) for v in point.split(","))
     canvas = driver.find_element("id", "canvas")
     # Window pixels are the canvas's own; the page scales the canvas to fit.
@@ -98,33 +98,46 @@ def main():
     driver = browser()
     try:
         first = load(driver, url)
-        time.sleep(1.0)  # the level's entrance settles
+        passed = "return Module.ccall('pelomir_passed_levels', 'number', [], [])"
+        # The game comes up on its level list; a fresh browser profile has passed nothing.
+        click_object(driver, "Grid/Level001", timeout=60)
+        assert driver.execute_script(passed) == 0, "a fresh profile starts with progress"
+        time.sleep(1.5)  # the screen change and the level's entrance
         driver.save_screenshot(str(screens / "level_001.png"))
 
         solution = json.loads((ROOT / "content/levels/level_001.solution.json").read_text())
         taps = [s for s in solution["steps"] if "tap" in s]
         assert taps, "the first level's solution has no taps"
+        wait_for(driver, f"return Module.ccall('pelomir_point_of', 'string', ['string'], [{json.dumps(taps[0]['tap'])}])",
+                 "the first level", 30)
         t0 = time.monotonic()
         for s in taps:
             # Keep the script's rhythm: some levels read the gaps between taps.
             time.sleep(max(0.0, s["at"] - (time.monotonic() - t0)))
             click_object(driver, s["tap"])
         wait_for(driver, "return Module.ccall('pelomir_clears', 'number', [], []) > 0", "the level's clear", 15)
+        wait_for(driver, passed + " > 0", "the clear recorded", 15)
         time.sleep(0.8)
         driver.save_screenshot(str(screens / "level_001_clear.png"))
 
-        saved = wait_for(driver, "return Module.saveSync && !Module.saveSync.busy", "the save stored") and saved_files(driver)
-        assert saved, "the game saved nothing to its folder"
+        wait_for(driver, "return Module.saveSync && !Module.saveSync.busy", "the save stored")
+        saved = saved_files(driver)
+        assert "save.dat" in saved, f"no save file in the browser's storage: {saved}"
         driver.refresh()
         load(driver, url)
         kept = saved_files(driver)
         missing = sorted(set(saved) - set(kept))
         assert not missing, f"lost across the reload: {missing} (had {saved}, now {kept})"
+        wait_for(driver, passed + " > 0", "the progress after the reload", 30)
+        # The list shows the cleared level.
+        wait_for(driver, "return Module.ccall('pelomir_point_of', 'string', ['string'], ['Grid/Level001'])",
+                 "the level list after the reload", 60)
+        time.sleep(1.0)
         driver.save_screenshot(str(screens / "after_reload.png"))
     finally:
         driver.quit()
         server.shutdown()
-    print(f"PASS browser: level_001 cleared by clicks, {len(saved)} saved files kept across a reload")
+    print(f"PASS browser: level_001 cleared by clicks, its progress and {len(saved)} saved files kept across a reload")
     print(f"page load to first frame: {first:.2f} s; wasm {len(wasm) / 2**20:.1f} MiB, "
           f"gzipped {len(gzip.compress(wasm, 9)) / 2**20:.1f} MiB; content pack "
           f"{os.path.getsize(dist / 'pelomir.data') / 2**20:.1f} MiB")
