@@ -99,8 +99,16 @@ def main():
     try:
         first = load(driver, url)
         passed = "return Module.ccall('pelomir_passed_levels', 'number', [], [])"
-        # The game comes up on its level list; a fresh browser profile has passed nothing.
-        click_object(driver, "Grid/Level001", timeout=60)
+        # The game comes up on its level list, a first start with the daily sign-in over it;
+        # a fresh browser profile has passed nothing.
+        wait_for(driver, "return Module.ccall('pelomir_point_of', 'string', ['string'], ['Grid/Level001'])",
+                 "the level list", 60)
+        time.sleep(1.0)  # the sign-in panel opens with the list
+        if driver.execute_script("return Module.ccall('pelomir_point_of', 'string', ['string'], ['SignIn/Card/Close'])"):
+            driver.save_screenshot(str(screens / "first_start.png"))
+            click_object(driver, "SignIn/Card/Close")
+            time.sleep(0.8)
+        click_object(driver, "Grid/Level001")
         assert driver.execute_script(passed) == 0, "a fresh profile starts with progress"
         time.sleep(1.5)  # the screen change and the level's entrance
         driver.save_screenshot(str(screens / "level_001.png"))
