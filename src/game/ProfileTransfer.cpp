@@ -166,6 +166,8 @@ Result<void> ImportProfile(const std::string& jsonText) {
     try {
         for (auto& [k, v] : writes) SaveHandler::SetSystemJson(k, v, false);
         SaveHandler::ApplyChangesToDatabase();
+        if (SaveHandler::HasUnwrittenSystemData())
+            return Fail("profile import: the save file could not be written (see the log); the file on disk is unchanged");
     } catch (const std::exception& e) {
         return Fail(std::string("profile import: ") + e.what());
     }

@@ -384,6 +384,8 @@ void SaveHandler::ApplyChangesToDatabase() {
     Commit(s);
 }
 
+bool SaveHandler::HasUnwrittenSystemData() { return SystemPending(Loaded()); }
+
 void SaveHandler::DeleteTempDataGroup(int32_t GroupId) {
     auto& s = State();
     if (!s.CurrentTempSlotId || !s.tempDataDic) throw Error(SAVE_ERR_TEMP_GROUP_NOT_LOADED);

@@ -83,6 +83,8 @@ public:
     // Writes system data and the loaded slot in one generation of the file. The node
     // engine calls it when a node completes; settings and the park after their changes.
     static void ApplyChangesToDatabase();
+    // True while system data has changes the file does not hold yet (a write failed).
+    static bool HasUnwrittenSystemData();
 
     static void DeleteTempDataGroup(int32_t GroupId = 0);
     static void DeleteTempDataTable(int32_t slotID = 0);
