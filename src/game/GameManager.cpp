@@ -322,9 +322,12 @@ void OnEnterNextLevel() {
 }
 
 void OnLevelSkip() {
-    OfferVideo(GameManager::AdEvent::skip, [] {
+    // The reward may come after the player has left the level that asked (another
+    // screen, another level): it then skips nothing.
+    int32_t asked = SavedCurrentLevel();
+    OfferVideo(GameManager::AdEvent::skip, [asked] {
         int32_t n = SavedCurrentLevel();
-        if (!ValidLevel(n)) return;
+        if (n != asked || !ValidLevel(n)) return;
         UnlockAfter(n);
         StoreLevelData(true);
         InGameEventsHandler::OnEnterNextLevel().OnNext({});
@@ -353,10 +356,12 @@ void ChooseFirstScreen() {
     auto& s = S();
     if (s.options.firstScreen) return s.options.firstScreen();
     bool firstIn = s.park.FirstIn ? s.park.FirstIn() : true;
-    if (firstIn)
-        GameManager::EnterLevelSelectScene();
-    else
+    // A park that would refuse the player (seventh level not cleared, as an imported
+    // profile can have it) must not leave the start scene standing: the list opens.
+    if (!firstIn && ParkLinked() && SeventhCleared())
         GameManager::EnterHangupScene();
+    else
+        GameManager::EnterLevelSelectScene();
 }
 
 void InstantiateLoaded() {

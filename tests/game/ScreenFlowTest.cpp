@@ -14,11 +14,11 @@
 #include "game/GameFixture.h"
 #include "game/MainSceneController.h"
 #include "game/ProfileTransfer.h"
-#include "game/StandIns.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/core/Template.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/input/InputScript.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 
 namespace pelomir::testing {
@@ -323,16 +323,18 @@ TEST_F(RealLevelTest, ASolvedLevelTakesNoFurtherResultUntilReset) {
     size_t afterClear = results.size();
     wrong.OnComplete();
     EXPECT_EQ(results.size(), afterClear);
-    // The reset of the plain frame starts the level over: the flag is down and the
-    // rebuilt level reports nothing by itself.
-    auto* frame = platform::World::Current().Find("Main/UiRoot/PlainLevelFrame");
-    ASSERT_NE(frame, nullptr);
+    // The bar's reset starts the level over (it has no reset nodes of its own): the flag
+    // is down and the rebuilt level reports nothing by itself.
+    auto* ui = platform::World::Current().Find("Main/UiRoot/InGameUi");
+    ASSERT_NE(ui, nullptr);
     size_t before = results.size();
-    frame->GetComponent<PlainLevelFrame>()->Reset();
+    ui->Find("Bar/Reset")->GetComponent<platform::Button>()->Clicked().Emit();
     EXPECT_FALSE(LevelFinishAction::bCleared());
     world.StepSeconds(3);
     EXPECT_EQ(results.size(), before);
-    EXPECT_FALSE(frame->GetComponent<PlainLevelFrame>()->BannerShown());
+    auto* rebuilt = platform::World::Current().Find("Main/UiRoot/InGameUi");
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_FALSE(rebuilt->Find("FinishPanel")->ActiveSelf());
 }
 
 // ---- profile export and import ----
