@@ -17,6 +17,7 @@
 #include "audio/SoundManager.h"
 #include "language/LanguageTypes.h"
 #include "blocks/BlockTypes.h"
+#include "levels/LevelScriptTypes.h"
 #include "engine/EngineTypes.h"
 #include "save/SaveHandler.h"
 #include "engine/OutcomeTypes.h"
@@ -59,6 +60,7 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     RegisterExampleTypes(registry);
     RegisterOutcomeTypes(registry);
     RegisterBlockTypes(registry);
+    RegisterLevelScriptTypes(registry);
     RegisterGameTypes(registry);
     RegisterIngameUiTypes(registry);
     RegisterLevelSelectionTypes(registry);

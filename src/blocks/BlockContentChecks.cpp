@@ -108,6 +108,9 @@ const std::map<std::string, std::set<std::string>>& Operations() {
         {"RandomChangePos", {"Change", "SetEnabled"}},
         {"FollowMove", {"setCanMove", "setStopAll", "SetEnabled"}},
         {"RelativeMoveAniControl", {"DoAni", "SetEnabled"}},
+        // Level scripts (src/levels).
+        {"Lv41_Blocks", {"WhiteBlockClick", "Next", "SetEnabled"}},
+        {"g23_randomMove", {"stopMove", "SetEnabled"}},
     };
     return table;
 }
