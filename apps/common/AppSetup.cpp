@@ -31,6 +31,8 @@
 #include "platform/tween/TweenAnimation.h"
 #include "ui/GameUiTypes.h"
 #include "events/signin/AttendanceController.h"
+#include "events/festival/FestivalManager.h"
+#include "events/festival/FestivalPanels.h"
 #include "MyServerClient/redeem/RedemptionCodeController.h"
 #include "ui/ingame/IngameUiTypes.h"
 #include "park/HangupManager_New.h"
@@ -61,6 +63,7 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     RegisterGameTypes(registry);
     RegisterIngameUiTypes(registry);
     RegisterParkTypes(registry);
+    RegisterFestivalTypes(registry);
 }
 
 void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
@@ -69,6 +72,7 @@ void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
     storage::DataFolder::Set(dataDir);
     // The game's start-up initialises the park through this link.
     HangupManager_New::Link();
+    FestivalManager::Link();
     // Opened before the first frame; the game's start-up finds it open (it opens once).
     SaveHandler::Initialize();
     Analytics::Install(std::make_shared<JsonLinesAnalytics>(dataDir / "analytics.jsonl"));
