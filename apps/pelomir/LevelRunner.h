@@ -1,27 +1,33 @@
 #pragma once
-// The developer level runner: one level in the window (or headless) with a minimal
-// frame around it (title, hint, reset, the correct/wrong mark), until the real
-// in-game screens exist. --solve plays the level's solution script in it.
+// The developer level runner: one level of the catalogue, entered through the game's
+// own flow (GameManager: profile, sounds, the level-start report, clear rules, the
+// in-game screens), optionally with an input script played on it once it is up.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/Result.h"
+#include "platform/input/InputScript.h"
 
 namespace pelomir::app {
 
 class LevelRunner {
 public:
-    // Instantiates levels/<key> (its caption) with the frame. With `solve`, the solution
-    // script starts playing at once.
-    static Result<std::unique_ptr<LevelRunner>> Open(const std::string& key, bool solve);
+    // The level whose game template is `templateKey` ("levels/level_007"), if any.
+    static std::optional<std::string> LevelOfTemplate(const std::string& templateKey);
+
+    // Sets up the start-up to enter level `key` (level_007) at once, without the splash.
+    // Call before GameManager::onGameStart.
+    static Result<std::unique_ptr<LevelRunner>> Open(const std::string& key, std::optional<platform::InputScript> script);
     ~LevelRunner();
     LevelRunner(const LevelRunner&) = delete;
     LevelRunner& operator=(const LevelRunner&) = delete;
 
-    // True while a solution is being played.
-    bool Solving() const;
-    // A message when the solution did not play as expected, else empty.
-    std::string SolveProblem() const;
+    bool HasScript() const;
+    // True while the script has not finished.
+    bool Playing() const;
+    const platform::ScriptReport& Report() const;
+    const std::string& Key() const;
 
 private:
     struct Impl;

@@ -10,6 +10,10 @@
 #include "AppSetup.h"
 #include "platform/bridge/DesktopSdk.h"
 #include "LevelRunner.h"
+#include "game/GameManager.h"
+#include "game/ProfileTransfer.h"
+#include "platform/storage/DataFolder.h"
+#include "save/SaveHandler.h"
 #include "blocks/LevelPlay.h"
 #include "language/GameLanguageManager.h"
 #include "platform/core/Context.h"
@@ -42,7 +46,16 @@ struct Options {
     std::string script;
     std::string level;
     bool solve = false;
+    std::string exportProfile;
+    std::string importProfile;
 };
+
+// One line that says how a script or solution went; the exit code says the same.
+int ReportScript(const std::string& what, const ScriptReport& report) {
+    std::printf("%s %s: %s\n", report.passed ? "PASS" : "FAIL", what.c_str(), report.message.c_str());
+    std::fflush(stdout);
+    return report.passed ? 0 : 2;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,8 +69,10 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", opt.screenshot, "Write the last frame to this PNG (software renderer when headless)");
     cli.add_flag("--software", opt.software, "Use the software renderer in the window too");
     cli.add_option("--script", opt.script, "Play an input script (content key, or a .json file): its template, its steps");
-    cli.add_option("--level", opt.level, "Play one level (e.g. level_001) in a minimal frame: title, hint, reset, marks");
-    cli.add_flag("--solve", opt.solve, "With --level: play the level's solution script");
+    cli.add_option("--level", opt.level, "Enter one level of the catalogue at once (e.g. level_001), through the game's own flow");
+    cli.add_flag("--solve", opt.solve, "With --level: play the level's solution script (one PASS/FAIL line, exit 2 on FAIL)");
+    cli.add_option("--export-profile", opt.exportProfile, "Write the player's profile (with --data-dir) to this JSON file and exit");
+    cli.add_option("--import-profile", opt.importProfile, "Check and load a profile JSON file into the save (with --data-dir) and exit");
     cli.add_option("--seed", opt.seed, "Seed of the game's random source");
     cli.add_option("--log-level", opt.logLevel, "trace, debug, info, warn, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
@@ -89,6 +104,32 @@ int main(int argc, char** argv) {
         MainThread::Queue();  // created on the main thread before any worker can post
         std::error_code ec;
         std::filesystem::create_directories(dataDir, ec);
+        if (!opt.exportProfile.empty() || !opt.importProfile.empty()) {
+            // Only the save store: no window, sound or game.
+            storage::DataFolder::Set(dataDir);
+            pelomir::SaveHandler::Initialize();
+            if (!opt.importProfile.empty()) {
+                auto text = ReadFile(opt.importProfile);
+                auto r = text ? pelomir::ImportProfile(*text) : pelomir::Result<void>(text.failure());
+                if (!r) {
+                    std::fprintf(stderr, "pelomir: %s (nothing was changed)\n", r.error().c_str());
+                    return 1;
+                }
+                std::printf("imported %s into %s (the previous save is kept as %s.bak)\n", opt.importProfile.c_str(),
+                            pelomir::SaveHandler::FilePath().string().c_str(),
+                            pelomir::SaveHandler::FilePath().filename().string().c_str());
+            }
+            if (!opt.exportProfile.empty()) {
+                auto text = pelomir::ExportProfile();
+                auto r = text ? WriteFileAtomic(opt.exportProfile, *text) : pelomir::Result<void>(text.failure());
+                if (!r) {
+                    std::fprintf(stderr, "pelomir: %s\n", r.error().c_str());
+                    return 1;
+                }
+                std::printf("exported the profile to %s\n", opt.exportProfile.c_str());
+            }
+            return 0;
+        }
         pelomir::app::StartDesktopPlatform(dataDir, opt.headless);
         if (!opt.language.empty())
             pelomir::GameLanguageManager::SetCurrentLanguage(*pelomir::GameLanguageManager::FromCode(opt.language));
@@ -102,6 +143,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "pelomir: %s\n", r.error().c_str());
                 return 1;
             }
+            RenderSystem::Current().SetDrawOnDemand(true);
         } else {
             WindowOptions wo;
             wo.preferHardware = !opt.software;
@@ -120,40 +162,59 @@ int main(int argc, char** argv) {
             if (auto strip = Instantiate("templates/common/device_strip"); strip) (*strip)->KeepAcrossScenes();
             else LogWarn("app", "device strip: {}", strip.error());
         }
-        // A player who starts the game without options lands in the first level.
-        if (!opt.headless && opt.level.empty() && opt.script.empty() && opt.templateKey.empty()) opt.level = "level_001";
-
-        std::unique_ptr<pelomir::app::LevelRunner> runner;
-        if (!opt.level.empty()) {
-            auto r = pelomir::app::LevelRunner::Open(opt.level, opt.solve);
-            if (!r) {
-                std::fprintf(stderr, "pelomir: level %s: %s\n", opt.level.c_str(), r.error().c_str());
-                return 1;
-            }
-            runner = std::move(r).value();
-        }
-        std::unique_ptr<InputScriptPlayer> player;
-        pelomir::platform::rx::Disposable levelResults;
+        // The script, when one is given: a level's script plays on that level in the
+        // game's own flow, any other on its template alone.
+        std::optional<InputScript> script;
         if (!opt.script.empty()) {
-            pelomir::Result<InputScript> script = pelomir::Fail("");
+            pelomir::Result<InputScript> loaded = pelomir::Fail("");
             if (opt.script.size() > 5 && opt.script.ends_with(".json")) {
                 auto text = ReadFile(opt.script);
                 auto doc = text ? ParseContentJson(*text, opt.script) : pelomir::Result<Json>(text.failure());
-                script = doc ? InputScript::Parse(*doc, opt.script) : pelomir::Result<InputScript>(doc.failure());
+                loaded = doc ? InputScript::Parse(*doc, opt.script) : pelomir::Result<InputScript>(doc.failure());
             } else {
-                script = InputScript::Load(opt.script);
+                loaded = InputScript::Load(opt.script);
             }
-            if (!script) {
-                std::fprintf(stderr, "pelomir: %s\n", script.error().c_str());
+            if (!loaded) {
+                std::fprintf(stderr, "pelomir: %s\n", loaded.error().c_str());
                 return 1;
             }
-            player = std::make_unique<InputScriptPlayer>(std::move(script).value(), ScreenPointOf);
-            levelResults = pelomir::WatchLevelResults(*player);  // a level's solution expects its marks
+            script = std::move(loaded).value();
+            if (opt.level.empty())
+                if (auto lv = pelomir::app::LevelRunner::LevelOfTemplate(script->templateKey)) opt.level = *lv;
+        } else if (opt.solve && !opt.level.empty()) {
+            auto loaded = InputScript::Load("levels/" + opt.level + ".solution");
+            if (!loaded) {
+                std::fprintf(stderr, "pelomir: %s\n", loaded.error().c_str());
+                return 1;
+            }
+            script = std::move(loaded).value();
+        }
+        std::string scriptName = !opt.script.empty() ? opt.script : opt.level + " solution";
+
+        // Without a template or a non-level script, the game itself runs: splash, loading,
+        // the first screen; --level enters that level at once.
+        std::unique_ptr<pelomir::app::LevelRunner> runner;
+        std::unique_ptr<InputScriptPlayer> player;
+        pelomir::platform::rx::Disposable levelResults;
+        bool game = opt.templateKey.empty() && (!script || !opt.level.empty());
+        if (game) {
+            if (!opt.level.empty()) {
+                auto r = pelomir::app::LevelRunner::Open(opt.level, std::move(script));
+                if (!r) {
+                    std::fprintf(stderr, "pelomir: %s\n", r.error().c_str());
+                    return 1;
+                }
+                runner = std::move(r).value();
+            }
+            pelomir::GameManager::onGameStart();
+        } else if (script) {
+            player = std::make_unique<InputScriptPlayer>(std::move(*script), ScreenPointOf);
+            levelResults = pelomir::WatchLevelResults(*player);
             if (auto r = player->Start(); !r) {
                 std::fprintf(stderr, "pelomir: %s\n", r.error().c_str());
                 return 1;
             }
-        } else if (!opt.templateKey.empty()) {
+        } else {
             auto r = Instantiate(opt.templateKey);
             if (!r) {
                 LogError("app", "{}", r.error());
@@ -163,19 +224,24 @@ int main(int argc, char** argv) {
         }
         auto ready = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         LogInfo("app", "started in {:.1f} ms ({})", ready, opt.headless ? "headless" : "desktop");
+        bool scripted = player || (runner && runner->HasScript());
+        auto scriptDone = [&] { return player ? player->Finished() : runner && runner->HasScript() && !runner->Playing(); };
+        auto scriptReport = [&]() -> const ScriptReport& { return player ? player->Report() : runner->Report(); };
         if (opt.headless && player) {
-            ScriptReport report = player->RunHeadless();
-            LogInfo("app", "script {}: {}", report.passed ? "passed" : "failed", report.message);
-            if (!report.passed) {
-                std::fprintf(stderr, "pelomir: script failed: %s\n", report.message.c_str());
-                exitCode = 2;
-            }
+            exitCode = ReportScript(scriptName, player->RunHeadless());
         } else if (opt.headless) {
             for (int i = 0; i < opt.frames; ++i) loop.Step(1.0f / 60.0f);
-            // A solution plays to its end, then the marks settle.
-            for (int guard = 0; runner && runner->Solving() && guard < 60 * 120; ++guard) loop.Step(1.0f / 60.0f);
-            if (runner && opt.solve)
+            if (scripted) {
+                // The level comes up, the script plays to its end, then the marks settle.
+                for (int guard = 0; !scriptDone() && guard < 60 * 180; ++guard) loop.Step(1.0f / 60.0f);
                 for (int i = 0; i < 30; ++i) loop.Step(1.0f / 60.0f);
+                if (!scriptDone()) {
+                    std::printf("FAIL %s: the level never came up\n", scriptName.c_str());
+                    exitCode = 2;
+                } else {
+                    exitCode = ReportScript(scriptName, scriptReport());
+                }
+            }
             LogInfo("app", "ran {} frames", opt.frames);
         } else {
             SteadyClock clock;
@@ -185,19 +251,15 @@ int main(int argc, char** argv) {
             bool reported = false;
             while (window->PumpEvents()) {
                 loop.RunFrame();
-                if (player && player->Finished() && !reported) {
+                if (scripted && scriptDone() && !reported) {
                     reported = true;
-                    LogInfo("app", "script {}: {}", player->Report().passed ? "passed" : "failed", player->Report().message);
+                    exitCode = ReportScript(scriptName, scriptReport());
                 }
                 // The SDK's exit (the back key when no advert took it) ends the game.
                 if (auto* sdk = DesktopSdk::Find(); sdk && sdk->ExitRequested()) break;
                 window->WaitForNextFrame(60);
                 if (!opt.screenshot.empty() && ++frames >= opt.frames) break;
             }
-        }
-        if (runner && !runner->SolveProblem().empty()) {
-            std::fprintf(stderr, "pelomir: %s\n", runner->SolveProblem().c_str());
-            exitCode = 1;
         }
         if (!opt.screenshot.empty()) {
             if (auto r = RenderSystem::Current().SaveScreenshot(opt.screenshot); !r) {
@@ -207,6 +269,7 @@ int main(int argc, char** argv) {
                 LogInfo("app", "screenshot {}", opt.screenshot);
             }
         }
+        player.reset();
         runner.reset();
         window.reset();
         context.Shutdown();

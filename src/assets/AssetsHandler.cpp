@@ -49,9 +49,20 @@ bool Named(const std::vector<AssetKey>& list, const std::string& key) {
     return std::any_of(list.begin(), list.end(), [&](const AssetKey& k) { return k.key == key; });
 }
 
+// The background loads start once the screen's own templates are in: they would only
+// queue before them on the worker.
+void StartBackground(State& s) {
+    for (const auto& k : s.pending) {
+        if (k.key.empty() || FindCached(s, k.key)) continue;
+        bool started = std::any_of(s.background.begin(), s.background.end(), [&](const auto& b) { return b.first == k.key; });
+        if (!started) s.background.emplace_back(k.key, AssetCatalog::Current().LoadAssetAsync<TemplateAsset>(k.key));
+    }
+}
+
 void Finish(State& s) {
     s.running = false;
     s.current = 0;
+    StartBackground(s);
     s.finish.OnNext({});
 }
 
@@ -156,11 +167,6 @@ void AssetsHandler::Switch() {
     }
     s.background.clear();
     ReleaseAssets();
-    for (const auto& k : s.pending) {
-        if (k.key.empty() || FindCached(s, k.key)) continue;
-        bool started = std::any_of(s.background.begin(), s.background.end(), [&](const auto& b) { return b.first == k.key; });
-        if (!started) s.background.emplace_back(k.key, AssetCatalog::Current().LoadAssetAsync<TemplateAsset>(k.key));
-    }
     s.running = true;
     s.inGame = false;
     s.index = 0;

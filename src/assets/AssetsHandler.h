@@ -6,7 +6,8 @@
 // Lists (filled by the game before it switches):
 //   PreloadingUiAssets / PreloadingGameAssets - needed at once, loaded one after the
 //     other in list order (interface first), so the progress moves per template;
-//   PendingAssets - loaded in the background while the next screen runs.
+//   PendingAssets - loaded in the background while the next screen runs (started once
+//     the screen's own templates are in, so they never queue before them).
 // Every template this loader holds sits in one cache with its catalogue handle; at
 // each switch the cache keeps what a list of the new screen names and gives the rest
 // back to the catalogue. Failed loads are logged with their key and never cached.

@@ -49,7 +49,9 @@ bool& LevelFinishAction::bCleared() { return S().cleared; }
 void LevelFinishAction::OnCreate() { bCleared() = false; }
 
 void LevelFinishAction::OnComplete() {
-    if (IsClear && bCleared()) {
+    // A solved level takes no further result, right or wrong, until it is entered again,
+    // reset or rebuilt.
+    if (bCleared()) {
         FinishActing = true;
         return;
     }
@@ -70,7 +72,7 @@ void LevelFinishAtClickAction::OnCreate() {
 }
 
 void LevelFinishAtClickAction::OnComplete() {
-    if (IsClear && bCleared) {
+    if ((IsClear && bCleared) || LevelFinishAction::bCleared()) {
         FinishActing = true;
         return;
     }
@@ -79,6 +81,8 @@ void LevelFinishAtClickAction::OnComplete() {
     result.ShowPosition = {p.x, CANVAS_HEIGHT - p.y, GetTransform().Position().z};
     result.IsClear = IsClear;
     bCleared = true;
+    // The level as a whole counts as solved: later results of any block are ignored.
+    if (IsClear) LevelFinishAction::bCleared() = true;
     InGameEventsHandler::OnShowLevelResult().OnNext(result);
     FinishActing = true;
 }

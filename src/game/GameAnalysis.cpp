@@ -2,17 +2,34 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <set>
 
 #include "platform/core/Assert.h"
+#include "platform/log/Log.h"
 
 namespace pelomir {
 
 void GameAnalysis::SendEvent(std::string_view title, const Pairs& data) {
-    std::set<std::string_view> keys;
-    for (const auto& [k, v] : data)
-        PELOMIR_ASSERT(keys.insert(k).second, fmt::format("analytics event \"{}\" has the key \"{}\" twice", title, k));
-    platform::Analytics::CustomEvent(title, data);
+    // Reporting never stops the game: a mistake in an event is logged and sent as best
+    // it can be (a key given twice keeps its last value).
+    if (title.empty()) return;
+    Pairs unique;
+    unique.reserve(data.size());
+    for (const auto& [k, v] : data) {
+        auto it = std::find_if(unique.begin(), unique.end(), [&k](const auto& p) { return p.first == k; });
+        if (it == unique.end()) {
+            unique.emplace_back(k, v);
+        } else {
+            platform::LogWarn("analytics", "event \"{}\" has the key \"{}\" twice; the last value is sent", title, k);
+            it->second = v;
+        }
+    }
+    try {
+        platform::Analytics::CustomEvent(title, unique);
+    } catch (const std::exception& e) {
+        platform::LogError("analytics", "event \"{}\" not sent: {}", title, e.what());
+    }
 }
 
 namespace GameEvents {
@@ -54,7 +71,7 @@ platform::AnalyticsEvent SignInPressed(int signupCountBefore) {
 }
 
 platform::AnalyticsEvent KeyCountChange(const std::string& location, int diff) {
-    PELOMIR_ASSERT(diff != 0, "a key change of 0 is not reported");
+    if (diff == 0) return {};  // nothing changed: no event (SendEvent skips it)
     return {diff > 0 ? "get_key" : "use_key", {{"location", location}, {"count", std::to_string(diff)}}};
 }
 

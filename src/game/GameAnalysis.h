@@ -14,8 +14,9 @@ class GameAnalysis {
 public:
     using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-    // Builds the parameter map in the order of `data` and sends the event. The same
-    // key twice is the caller's mistake and asserts.
+    // Builds the parameter map in the order of `data` and sends the event. Never throws:
+    // the same key twice is logged and its last value sent; an event without a title
+    // (a change of nothing) is not sent.
     static void SendEvent(std::string_view title, const Pairs& data);
     static void SendEvent(const platform::AnalyticsEvent& e) { SendEvent(e.title, e.params); }
 };
@@ -34,7 +35,7 @@ platform::AnalyticsEvent FestivalLevelEnter(int festivalLevelIndex);
 platform::AnalyticsEvent ParkExtraLevelEnter(int trunkIndex, int extraLevelIndex);
 platform::AnalyticsEvent SignInPressed(int signupCountBefore);
 // "get_key" for a gain, "use_key" for a spend (count keeps its minus sign); a zero
-// change is not an event and asserts.
+// change is no event (an empty title, which SendEvent skips).
 platform::AnalyticsEvent KeyCountChange(const std::string& location, int diff);
 platform::AnalyticsEvent FestivalAllLevelsReward();
 platform::AnalyticsEvent TrunkExtraLevelsCleared(int trunkIndex);

@@ -15,7 +15,9 @@
 #include "platform/assets/AssetCatalog.h"
 #include "platform/core/Context.h"
 #include "platform/core/Random.h"
+#include "platform/core/Template.h"
 #include "platform/core/World.h"
+#include "platform/device/DeviceInfo.h"
 #include "platform/log/Log.h"
 #include "platform/rx/Rx.h"
 #include "platform/threading/DispatchQueue.h"
@@ -55,9 +57,11 @@ struct State {
     float lastAdTime = 0, adCounter = 0;
     double enterTime = 0;
 
+    GameManager::StartOptions options;
     GameManager::ParkLink park;
     GameManager::FestivalLink fest;
     bool switching = false;
+    bool offering = false;  // a rewarded video asked for, not yet shown
     bool started = false;
     AssetHandle<GameSetting> settingHandle;
     std::vector<rx::Disposable> subs;
@@ -188,11 +192,19 @@ bool SettingReady(const char* what) {
 
 // The rewarded-video sequence for GameManager's own offers (no panel owns them).
 void OfferVideo(GameManager::AdEvent event, std::function<void()> grant) {
+    // One video at a time: a second tap while one is being offered or shown would make
+    // the second show fail and take the first one's reward with it.
+    if (S().offering || SalviEventMgr::HasAdRewardAction()) {
+        LogDebug("game", "a rewarded video is already under way: {} ignored", VorkanAdSdkController::Name(event));
+        return;
+    }
     if (!VorkanSdkController::GetIncentiveAd() || !VorkanAdSdkController::IsIncludeAd()) {
         Notice("暂未开放～");
         return;
     }
+    S().offering = true;
     VorkanAdSdkController::HasRewardAdHandle(event, [event, grant = std::move(grant)]() mutable {
+        S().offering = false;
         if (VorkanAdSdkController::HasRewardAd(event)) {
             SalviEventMgr::InvokeAdRewardEvent(std::move(grant));
             VorkanAdSdkController::ShowRewardAd(event);
@@ -310,9 +322,12 @@ void OnEnterNextLevel() {
 }
 
 void OnLevelSkip() {
-    OfferVideo(GameManager::AdEvent::skip, [] {
+    // The reward may come after the player has left the level that asked (another
+    // screen, another level): it then skips nothing.
+    int32_t asked = SavedCurrentLevel();
+    OfferVideo(GameManager::AdEvent::skip, [asked] {
         int32_t n = SavedCurrentLevel();
-        if (!ValidLevel(n)) return;
+        if (n != asked || !ValidLevel(n)) return;
         UnlockAfter(n);
         StoreLevelData(true);
         InGameEventsHandler::OnEnterNextLevel().OnNext({});
@@ -339,6 +354,7 @@ void OnReset() {
 
 void ChooseFirstScreen() {
     auto& s = S();
+    if (s.options.firstScreen) return s.options.firstScreen();
     bool firstIn = s.park.FirstIn ? s.park.FirstIn() : true;
     if (firstIn)
         GameManager::EnterLevelSelectScene();
@@ -354,6 +370,27 @@ void InstantiateLoaded() {
         if (auto r = main->InstantiateUiAsset(*t); !r) LogError("game", "{}", r.error());
     for (auto& t : AssetsHandler::LoadedGameAssets())
         if (auto r = main->InstantiateGameAsset(*t); !r) LogError("game", "{}", r.error());
+}
+
+void BuildScene(const std::string& key) {
+    if (key.empty()) return;
+    if (auto r = Instantiate(key); !r) LogError("game", "scene: {}", r.error());
+}
+
+// Scenes someone registered before start-up (a test's own) are kept.
+void RegisterScenes() {
+    World& w = World::Current();
+    if (!w.HasScene(GameManager::START_SCENE))
+        w.RegisterScene(GameManager::START_SCENE, "Start", [](World&) {
+            auto& o = S().options;
+            BuildScene(o.soundManagerTemplate);
+            BuildScene(o.startTemplate);
+        });
+    if (!w.HasScene(GameManager::LOADING_SCENE))
+        w.RegisterScene(GameManager::LOADING_SCENE, "Loading", [](World&) { BuildScene(S().options.loadingTemplate); });
+    if (!w.HasScene(GameManager::MAIN_SCENE))
+        w.RegisterScene(GameManager::MAIN_SCENE, "Main", [](World&) { BuildScene(S().options.mainTemplate); });
+    if (w.ActiveSceneIndex() < 0) w.LoadScene(GameManager::START_SCENE);
 }
 
 // Local midnight at the start of the day after `t` (Unix seconds).
@@ -503,8 +540,9 @@ int64_t GameManager::CurrentTimeStamp() {
 void GameManager::TryGetTime() {
     // The UTC clock is read off the main thread; the snapshot is stored on it, beside the
     // real time since start, so the pair is consistent and no field is shared.
-    Worker::Current().Post([] {
-        int64_t utc = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    DeviceInfo* device = &DeviceInfo::Current();  // made here, on the main thread
+    Worker::Current().Post([device] {
+        int64_t utc = device->UtcNowMs() / 1000;
         MainThread::Post([utc] {
             auto& s = S();
             s.timeStamp = utc;
@@ -707,16 +745,18 @@ void GameManager::onGameStart() {
     s.started = true;
     Time::Current().SetTargetFrameRate(60);
 
-    // The settings asset.
-    s.settingHandle = AssetCatalog::Current().LoadAssetAsync<GameSetting>(GAME_SETTING_KEY);
-    s.settingHandle.OnCompleted([] {
-        auto r = S().settingHandle.Get();
-        if (!r) {
-            LogError("game", "Fail to load GameSetting: {}", r.error());
-            return;
-        }
-        SetGameSetting(*r);
-    });
+    // The settings asset (unless one was installed already: tools and tests).
+    if (!s.setting) {
+        s.settingHandle = AssetCatalog::Current().LoadAssetAsync<GameSetting>(GAME_SETTING_KEY);
+        s.settingHandle.OnCompleted([] {
+            auto r = S().settingHandle.Get();
+            if (!r) {
+                LogError("game", "Fail to load GameSetting: {}", r.error());
+                return;
+            }
+            SetGameSetting(*r);
+        });
+    }
 
     SaveHandler::Initialize();
     AssetsHandler::Initialize(OnEnterLoadingScene(), OnEnterMainScene());
@@ -729,6 +769,7 @@ void GameManager::onGameStart() {
     }
     TryGetTime();
 
+    RegisterScenes();
     s.sceneConn = World::Current().ActiveSceneChanged().Connect([](int, int now) {
         if (now == LOADING_SCENE) S().enterLoading.OnNext({});
         if (now == MAIN_SCENE) S().enterMain.OnNext({});
@@ -744,7 +785,7 @@ void GameManager::onGameStart() {
 
     s.readyHandler = MainSceneController::AddOnReady([] { InstantiateLoaded(); });
 
-    auto splash = rx::Timer(SPLASH_SECONDS, rx::TimeKind::Unscaled).Select([](const long&) { return Unit{}; });
+    auto splash = rx::Timer(s.options.splashSeconds, rx::TimeKind::Unscaled).Select([](const long&) { return Unit{}; });
     s.subs.push_back(rx::WhenAll(std::vector<rx::Observable<Unit>>{SaveHandler::OnSystemDataLoad(), OnGameSettingLoad(), splash})
                          .Subscribe([](const Unit&) {
                              auto& st = S();
@@ -757,6 +798,8 @@ void GameManager::onGameStart() {
                              if (!st.park.OnHangupManagerReady) ChooseFirstScreen();
                          }));
 }
+
+void GameManager::SetStartOptions(StartOptions options) { S().options = std::move(options); }
 
 void GameManager::SetParkLink(ParkLink link) { S().park = std::move(link); }
 void GameManager::SetFestivalLink(FestivalLink link) { S().fest = std::move(link); }

@@ -155,6 +155,20 @@ public:
     // The profile load (also used by tests and the profile import).
     static void LoadProfile();
 
+    // How the start-up ends, for developer tools and tests; set before onGameStart.
+    struct StartOptions {
+        double splashSeconds = SPLASH_SECONDS;
+        // Instead of the first-screen choice (level selection or park), e.g. one level.
+        std::function<void()> firstScreen;
+        // Templates of the three scenes; empty: the scene is left empty (tests).
+        std::string startTemplate = "templates/scenes/start";
+        std::string loadingTemplate = "templates/scenes/loading";
+        std::string mainTemplate = "templates/scenes/main";
+        // Kept across scenes from the start scene on.
+        std::string soundManagerTemplate = "templates/common/sound_manager";
+    };
+    static void SetStartOptions(StartOptions options);
+
     // ---- links to the park and the festival ---------------------------------------------
     struct ParkLink {
         // Called at start-up (subscribes to OnGameManagerReady).

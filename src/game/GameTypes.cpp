@@ -5,6 +5,8 @@
 
 #include "game/GameSetting.h"
 #include "game/MainSceneController.h"
+#include "game/Screens.h"
+#include "game/StandIns.h"
 #include "platform/core/Template.h"
 
 namespace pelomir {
@@ -175,6 +177,11 @@ void RegisterGameTypes(TypeRegistry& reg) {
         Field("GameCanvas", &MainSceneController::GameCanvas),
         Field("MaskImage", &MainSceneController::MaskImage),
     });
+    reg.AddComponent<SplashScreen>("SplashScreen", {});
+    reg.AddComponent<LoadingScreen>("LoadingScreen", {});
+    reg.AddComponent<PlainLevelList>("PlainLevelList", {});
+    reg.AddComponent<PlainLevelFrame>("PlainLevelFrame", {});
+    reg.AddComponent<PlainNoticeToast>("PlainNoticeToast", {});
 }
 
 }  // namespace pelomir

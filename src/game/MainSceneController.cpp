@@ -5,6 +5,7 @@
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
 #include "platform/log/Log.h"
+#include "platform/ui/Canvas.h"
 
 namespace pelomir {
 
@@ -106,12 +107,31 @@ void MainSceneController::FadeOut(float duration, std::function<void()> finishAc
     Fade(1.0f, duration, tween::Ease::Unset, std::move(finishAction));
 }
 
+namespace {
+// A new screen's rectangles are laid out at once: colliders on UI objects must be where
+// they will be drawn before the first physics step, or a level's triggers would meet
+// at the origin (a ground catching an apple that never fell).
+void LayOut(SceneObject& o) {
+    if (auto* canvas = o.GetComponent<Canvas>(); canvas && o.ActiveInHierarchy()) {
+        canvas->Layout();
+        return;
+    }
+    for (size_t i = 0; i < o.ChildCount(); ++i) LayOut(o.Child(i));
+}
+
+Result<SceneObject*> Place(const TemplateAsset& asset, SceneObject* parent) {
+    auto r = asset.Instantiate(parent);
+    if (r) LayOut(**r);
+    return r;
+}
+}  // namespace
+
 Result<SceneObject*> MainSceneController::InstantiateUiAsset(const TemplateAsset& asset) {
-    return asset.Instantiate(UiCanvas.Get());
+    return Place(asset, UiCanvas.Get());
 }
 
 Result<SceneObject*> MainSceneController::InstantiateGameAsset(const TemplateAsset& asset) {
-    return asset.Instantiate(GameCanvas.Get());
+    return Place(asset, GameCanvas.Get());
 }
 
 void MainSceneController::ClearRoots() {

@@ -1,6 +1,7 @@
 #include "park/HangupScene.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
@@ -17,7 +18,9 @@
 #include "platform/log/Log.h"
 #include "platform/rx/MessageBroker.h"
 #include "platform/rx/Sources.h"
+#include "platform/time/Time.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "sdk/VorkanSdk.h"
 
 namespace pelomir {
@@ -34,15 +37,17 @@ using park::SetActive;
 
 // Moves an object up by dy in its parent: through its rectangle when it has one (the
 // layout would put the transform back otherwise).
-void RaiseBy(SceneObject& o, float dy) {
+void MoveBy(SceneObject& o, float dx, float dy) {
     if (auto* r = o.GetComponent<RectTransform>()) {
+        r->AnchoredPosition.x += dx;
         r->AnchoredPosition.y += dy;
         r->Refresh();
         return;
     }
     Vec3 p = o.GetTransform().LocalPosition();
-    o.GetTransform().SetLocalPosition({p.x, p.y + dy, p.z});
+    o.GetTransform().SetLocalPosition({p.x + dx, p.y + dy, p.z});
 }
+void RaiseBy(SceneObject& o, float dy) { MoveBy(o, 0, dy); }
 
 float LocalY(SceneObject& o) {
     if (auto* r = o.GetComponent<RectTransform>()) return r->AnchoredPosition.y;
@@ -160,6 +165,57 @@ void HangupElement::Tapped(SceneObject& child, Vec3 restScale) {
     tw = tw::PunchScale(child.GetTransform(), {0.1f, 0.2f, 0}, 0.2f, 10, 1);
     if (!TapDialogTexts.empty()) rx::MessageBroker::Current().Publish(ShowTapDialogMsg{Ref<HangupElement>(this)});
     PlaySound(AudioTypeDefault::Audio_Bubble);
+}
+
+// ---- bubbles ----
+
+namespace {
+float RandomIn(float lo, float hi) { return lo + (hi - lo) * Random::Current().Value(); }
+constexpr float UNIT = HangupScene_new::LOCAL_UNIT;
+}  // namespace
+
+void BubbleScript::AddBubble(float power) {
+    auto& t = GetTransform();
+    MoveBy(Owner(), RandomIn(-0.2f, 0.2f) * UNIT, RandomIn(0.0f, 0.3f) * UNIT);
+    float size = std::pow(std::max(power, 0.0f) / 10.0f, 0.25f) * RandomIn(0.85f, 1.15f) * 0.5f;
+    t.SetLocalScale({size, size, 1});
+    t.SetLocalEulerAngles({0, 0, static_cast<float>(Random::Current().Range(0, 359))});
+    rdmStep = RandomIn(0.0f, 3.14159265f);
+    sway_ = RandomIn(0.004f, 0.005f);
+    rise_ = RandomIn(0.008f, 0.01f);
+    Owner().SetActive(true);
+    rising_ = true;
+    if (auto* img = GetComponent<Image>()) {
+        Ref<SceneObject> self(&Owner());
+        fade_ = tw::To<float>(
+                    &Owner(), [img] { return img->Tint.a; }, [img](float a) { img->Tint.a = a; }, 0.0f, RandomIn(1.0f, 2.0f))
+                    .SetDelay(RandomIn(1.5f, 2.5f))
+                    .SetEase(tw::Ease::Linear)
+                    .OnComplete([self] {
+                        if (auto* o = self.Get()) o->Destroy();
+                    });
+    }
+}
+
+void BubbleScript::Update() {
+    if (!rising_) return;
+    auto& time = Time::Current();
+    float x = std::sin(static_cast<float>(time.TimeSinceStart()) + rdmStep) * sway_ * UNIT;
+    float y = std::abs(std::cos(time.UnscaledDeltaTime())) * rise_ * UNIT;
+    MoveBy(Owner(), x, y);
+}
+
+void BubbleSpawner::Update() {
+    wait_ -= Time::Current().DeltaTime();
+    if (wait_ > 0 || !bubble) return;
+    wait_ = RandomIn(minSeconds, maxSeconds);
+    auto copy = Clone(*bubble, bubble->Parent());
+    if (!copy) {
+        LogError(LOG, "bubble: {}", copy.error());
+        bubble.Reset();  // once is enough to say so
+        return;
+    }
+    if (auto* b = (*copy)->GetComponent<BubbleScript>()) b->AddBubble(power);
 }
 
 // ---- HangupScene_new ----

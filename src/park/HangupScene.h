@@ -95,6 +95,37 @@ private:
     platform::tween::Tween tw;
 };
 
+// A rising bubble: AddBubble sets it off from where it is, it drifts up swaying and
+// fades, then destroys itself. Positions are in local units of 100 canvas pixels.
+class BubbleScript : public platform::Component {
+public:
+    float rdmStep = 0;  // a random phase of the sway
+
+    void AddBubble(float power);
+
+protected:
+    void Update() override;
+
+private:
+    bool rising_ = false;
+    float sway_ = 0.0045f, rise_ = 0.009f;
+    platform::tween::Tween fade_;
+};
+
+// Blows bubbles from its object now and then: copies of an inactive bubble child.
+class BubbleSpawner : public platform::Component {
+public:
+    platform::Ref<platform::SceneObject> bubble;  // kept inactive; carries a BubbleScript
+    float minSeconds = 1.2f, maxSeconds = 2.6f;
+    float power = 10;
+
+protected:
+    void Update() override;
+
+private:
+    float wait_ = 0.5f;  // the first one soon after the park opens
+};
+
 class HangupScene_new : public platform::Component {
 public:
     static constexpr float TrunkInterval = 3.3f;      // between trunks, local units

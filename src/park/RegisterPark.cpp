@@ -44,6 +44,13 @@ void RegisterParkTypes(TypeRegistry& reg) {
         Field("DecelerationRate", &ParkScrollRect::DecelerationRate),
     });
     reg.AddComponent<ParkPopIn>("ParkPopIn", {Field("rest", &ParkPopIn::rest)});
+    reg.AddComponent<BubbleScript>("BubbleScript", {Field("rdmStep", &BubbleScript::rdmStep)});
+    reg.AddComponent<BubbleSpawner>("BubbleSpawner", {
+        Field("bubble", &BubbleSpawner::bubble),
+        Field("minSeconds", &BubbleSpawner::minSeconds),
+        Field("maxSeconds", &BubbleSpawner::maxSeconds),
+        Field("power", &BubbleSpawner::power),
+    });
     reg.AddComponent<HangupPanelScript>("HangupPanelScript", {
         Field("HangupScene", &HangupPanelScript::HangupScene),
         Field("ParkMusic", &HangupPanelScript::ParkMusic),

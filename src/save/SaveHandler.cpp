@@ -284,6 +284,13 @@ std::optional<std::string> SaveHandler::GetSystemJson(std::string_view ID) {
     return DecryptString(it->second, ID);
 }
 
+std::vector<std::string> SaveHandler::SystemDataKeys() {
+    auto& s = Loaded();
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : *s.systemDataDic) keys.push_back(k);
+    return keys;
+}
+
 void SaveHandler::SetSystemJson(std::string_view ID, const std::string& json, bool SaveImmediately) {
     auto& s = Loaded();
     std::string text = EncryptString(json, ID);

@@ -99,6 +99,8 @@ public:
     static void SetSystemJson(std::string_view ID, const std::string& json, bool SaveImmediately);
     static std::optional<std::string> GetTempJson(std::string_view ID, int32_t GroupId);
     static void SetTempJson(std::string_view ID, const std::string& json, int32_t GroupID, bool SaveImmediately);
+    // The keys of system data, in order (profile export).
+    static std::vector<std::string> SystemDataKeys();
 
     // The save file's path for this run (after Initialize()).
     static std::filesystem::path FilePath();

@@ -43,7 +43,9 @@ struct OutcomeFixture : ::testing::Test {
     }
 };
 
-TEST_F(OutcomeFixture, ALevelIsReportedSolvedOnceButWrongMovesAlways) {
+// Wrong moves show every time until the level is solved; a solved level takes no
+// further result until a new instance (entry, reset, rebuild) starts it unsolved.
+TEST_F(OutcomeFixture, ALevelIsReportedSolvedOnceAndThenTakesNoWrongMoves) {
     Results results;
     auto& a = MakeNode("A");
     AddTo<LevelFinishAction>(a).IsClear = true;
@@ -53,16 +55,19 @@ TEST_F(OutcomeFixture, ALevelIsReportedSolvedOnceButWrongMovesAlways) {
     AddTo<LevelFinishAction>(wrong).IsClear = false;
     for (auto* n : {&a, &b, &wrong}) Live(*n);
     EXPECT_FALSE(LevelFinishAction::bCleared());
+    wrong.CheckCompletion();
+    world->Step(2);
+    wrong.CheckCompletion();
+    world->Step(2);
     a.CheckCompletion();
     world->Step(2);
     b.CheckCompletion();
     world->Step(2);
     wrong.CheckCompletion();
     world->Step(2);
-    wrong.CheckCompletion();
-    world->Step(2);
     ASSERT_EQ(results.all.size(), 3u);
     EXPECT_EQ(results.Clears(), 1);
+    EXPECT_TRUE(results.all.back().IsClear);
     EXPECT_TRUE(LevelFinishAction::bCleared());
     // A new level instance starts unsolved.
     auto& next = MakeNode("Next");
@@ -100,7 +105,7 @@ TEST_F(OutcomeFixture, AMarkAtTheTapShowsWhereTheFingerWasEvenAfterItLifted) {
     world->Step(2);
     ASSERT_EQ(results.all.size(), 1u);
     EXPECT_EQ(results.all[0].ShowPosition, (Vec3{100, 1280 - 200, 0}));  // canvas space, y up
-    EXPECT_FALSE(LevelFinishAction::bCleared());  // the class-wide flag is not touched
+    EXPECT_TRUE(LevelFinishAction::bCleared());  // the level as a whole counts as solved
 }
 
 TEST_F(OutcomeFixture, LevelCleardCheckFollowsTheWinAndCanBeReversed) {

@@ -66,10 +66,14 @@ TEST_F(GameAnalysisTest, EnterTimeBuckets) {
     for (auto [t, text] : table) EXPECT_EQ(GameEvents::EnterTimeText(t), text) << t;
 }
 
-TEST_F(GameAnalysisTest, TheSameKeyTwiceIsTheCallersMistake) {
-    EXPECT_THROW(GameAnalysis::SendEvent("完成关卡", {{"关卡", "001"}, {"关卡", "002"}}), Error);
-    EXPECT_TRUE(capture->Events().empty());
-    EXPECT_THROW((void)GameEvents::KeyCountChange("x", 0), Error);
+// Reporting never aborts the game: a key given twice is logged and its last value sent;
+// a change of nothing sends nothing.
+TEST_F(GameAnalysisTest, MistakesInAnEventNeverThrow) {
+    EXPECT_NO_THROW(GameAnalysis::SendEvent("完成关卡", {{"关卡", "001"}, {"用时", "0-10"}, {"关卡", "002"}}));
+    ASSERT_EQ(capture->Events().size(), 1u);
+    EXPECT_EQ(capture->Events()[0].params, (GameAnalysis::Pairs{{"关卡", "002"}, {"用时", "0-10"}}));
+    EXPECT_NO_THROW(GameAnalysis::SendEvent(GameEvents::KeyCountChange("x", 0)));
+    EXPECT_EQ(capture->Events().size(), 1u);
 }
 
 TEST_F(GameAnalysisTest, WithoutAServiceEventsAreDropped) {

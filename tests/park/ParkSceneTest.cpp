@@ -195,7 +195,18 @@ TEST(ParkScene, TheTreeGrowsTrunkByTrunkWithIQ) {
         EXPECT_NEAR(content->SizeDelta.y, 2100.0f + 600.0f * static_cast<float>(c.treeLevel), 0.01f);
         EXPECT_EQ(RealPark::At(g.Scene(), "Viewport/Content/IQSign/IQ").GetComponent<Text>()->GetText(),
                   "IQ:" + std::to_string(H::IQ()));
-        if (c.treeLevel == 3) g.Shot("park_tree");
+        if (c.treeLevel == 3) {
+            // Bubbles rise from the pond now and then and fade away.
+            auto& pond = RealPark::At(g.Scene(), "Viewport/Content/Ground/Bubbles");
+            g.Settle(1.2);
+            ASSERT_GT(pond.ChildCount(), 1u);
+            auto* bubble = &pond.Child(pond.ChildCount() - 1);
+            EXPECT_TRUE(bubble->ActiveSelf());
+            g.Shot("park_tree");
+            Ref<SceneObject> first(&pond.Child(1));
+            g.Settle(5.0);
+            EXPECT_FALSE(first) << "a bubble destroys itself once faded";
+        }
     }
 }
 

@@ -45,6 +45,9 @@ TEST_F(Finish, TheSequenceRunsOnTheClock) {
     EXPECT_FALSE(Find("FinishPanel").ActiveSelf());
     world->StepSeconds(1.0);
     EXPECT_TRUE(Find("FinishPanel").ActiveSelf()) << "a second after the tick";
+    Settle();
+    ASSERT_TRUE(sdk->Native().has_value());
+    EXPECT_EQ(sdk->Native()->placement, "success");
     EXPECT_EQ(TakeSounds(), std::vector<std::string>{"sound/success"});
     EXPECT_EQ(Panel().Layout(), 2) << "the first three levels always take layout 2";
     EXPECT_TRUE(Find("FinishPanel/Card/Next2").ActiveSelf());
@@ -116,6 +119,7 @@ TEST_F(Finish, TheEighthFirstClearOpensTheChestAndItsTapsDecideTheKeys) {
         world->StepSeconds(2.4);
         ASSERT_TRUE(ChestShown());
         EXPECT_FLOAT_EQ(Gauge(), 1.0f);
+        EXPECT_FALSE(sdk->Native().has_value()) << "the native advert would cover the chest";
         TakeSounds();
         TapChest();  // starts the game
         EXPECT_FALSE(Find("TreasurePanel/Card/Back").ActiveSelf());

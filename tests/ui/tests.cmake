@@ -3,7 +3,7 @@ pelomir_test(gameui
   DEPS pelomir::gameui pelomir::appcommon pelomir::server nlohmann_json::nlohmann_json
   LABELS threaded)
 pelomir_test(ingame_ui
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ResultMarksTest.cpp ${CMAKE_CURRENT_LIST_DIR}/HintTest.cpp ${CMAKE_CURRENT_LIST_DIR}/BarTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FinishTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TreasureTapGameTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ResultMarksTest.cpp ${CMAKE_CURRENT_LIST_DIR}/HintTest.cpp ${CMAKE_CURRENT_LIST_DIR}/BarTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FinishTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LevelFlowTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TreasureTapGameTest.cpp
   DEPS pelomir::ingame_ui pelomir::appcommon)
 target_compile_definitions(test_gameui PRIVATE PELOMIR_KEYCODE_SERVER="$<TARGET_FILE:keycode-server>")
 add_dependencies(test_gameui keycode-server)

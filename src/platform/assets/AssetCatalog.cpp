@@ -2,12 +2,39 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
 #include "platform/core/Context.h"
 #include "platform/core/Template.h"
 #include "platform/log/Log.h"
+#include "platform/threading/Worker.h"
 #include "platform/time/FrameLoop.h"
 
 namespace pelomir::platform {
+
+struct AssetCatalog::PendingRead {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    Result<std::shared_ptr<const Json>> doc = Fail("");
+};
+
+namespace {
+// How long one frame may wait for template reads still running on the worker.
+constexpr auto READ_WAIT_PER_FRAME = std::chrono::milliseconds(200);
+
+Result<std::shared_ptr<TemplateAsset>> MakeTemplate(const std::string& key, Result<std::shared_ptr<const Json>> doc) {
+    if (!doc) return doc.failure();
+    const Json& j = **doc;
+    if (!j.is_object() || j.value("format", std::string()) != "pelomir-template/1" || !j.contains("root"))
+        return Fail(key + ".json: not an object template (format pelomir-template/1 with a root)");
+    return std::make_shared<TemplateAsset>(TemplateAsset{key, *doc});
+}
+}  // namespace
 
 Result<SceneObject*> TemplateAsset::Instantiate(SceneObject* parent) const {
     return InstantiateJson(*document, key + ".json", parent);
@@ -17,12 +44,7 @@ AssetCatalog::AssetCatalog(Context& context) : context_(context) {
     phaseHandler_ = FrameLoop::Current().Add(Phase::Input, [this](const Tick&) { Process(); }, 100);
     RegisterLoader<TemplateAsset>([](const std::string& key) -> Result<std::shared_ptr<TemplateAsset>> {
         if (!Content::Current().Exists(key)) return Fail("template '" + key + "' not found under content/");
-        auto doc = Content::Current().LoadJson(key);
-        if (!doc) return doc.failure();
-        const Json& j = **doc;
-        if (!j.is_object() || j.value("format", std::string()) != "pelomir-template/1" || !j.contains("root"))
-            return Fail(key + ".json: not an object template (format pelomir-template/1 with a root)");
-        return std::make_shared<TemplateAsset>(TemplateAsset{key, *doc});
+        return MakeTemplate(key, Content::Current().LoadJson(key));
     });
     RegisterLoader<SettingsAsset>([](const std::string& key) -> Result<std::shared_ptr<SettingsAsset>> {
         if (!Content::Current().Exists(key)) return Fail("settings asset '" + key + "' not found under content/");
@@ -48,12 +70,54 @@ std::shared_ptr<detail::LoadState> AssetCatalog::Request(std::string_view key, s
     state->type = type;
     Entry& e = entries_[{type, state->key}];
     ++e.refs;
+    if (type == typeid(TemplateAsset) && !e.loaded && !e.read && Content::Current().Exists(state->key))
+        StartRead(state->key, e);
     e.waiting.push_back({state, std::move(check), Time::Current().FrameCount()});
     return state;
 }
 
+void AssetCatalog::StartRead(const std::string& key, Entry& e) {
+    auto read = std::make_shared<PendingRead>();
+    e.read = read;
+    std::filesystem::path root = Content::Current().Root();
+    // Only files and text: nothing of the Context is touched off the main thread.
+    Worker::Current().Post([read, root, key] {
+        Result<std::shared_ptr<const Json>> doc = Fail("");
+        auto path = ContentFile(root, key, ".json");
+        if (!path) {
+            doc = path.failure();
+        } else if (std::ifstream in(*path, std::ios::binary); !in) {
+            doc = Fail(key + ".json: not found under " + root.string());
+        } else {
+            std::stringstream ss;
+            ss << in.rdbuf();
+            auto parsed = ParseContentJson(ss.str(), key + ".json");
+            if (parsed)
+                doc = std::make_shared<const Json>(std::move(*parsed));
+            else
+                doc = parsed.failure();
+        }
+        {
+            std::lock_guard lock(read->mutex);
+            read->doc = std::move(doc);
+            read->done = true;
+        }
+        read->cv.notify_all();
+    });
+}
+
 void AssetCatalog::Load(const EntryKey& k, Entry& e) {
     e.loaded = true;
+    if (auto read = std::move(e.read)) {
+        std::lock_guard lock(read->mutex);
+        auto r = MakeTemplate(k.second, std::move(read->doc));
+        if (r)
+            e.value = *r;
+        else
+            e.error = r.error();
+        if (!e.error.empty()) LogError("assets", "{}", e.error);
+        return;
+    }
     auto it = loaders_.find(k.first);
     if (it == loaders_.end()) {
         e.error = "asset '" + k.second + "': nothing can load this kind of asset";
@@ -77,13 +141,20 @@ void AssetCatalog::Load(const EntryKey& k, Entry& e) {
 
 void AssetCatalog::Process() {
     uint64_t frame = Time::Current().FrameCount();
+    auto deadline = std::chrono::steady_clock::now() + READ_WAIT_PER_FRAME;
+    // True when the entry's file read (if any) has finished, waiting up to the deadline.
+    auto readDone = [&deadline](Entry& e) {
+        if (e.loaded || !e.read) return true;
+        std::unique_lock lock(e.read->mutex);
+        return e.read->cv.wait_until(lock, deadline, [&e] { return e.read->done; });
+    };
     std::vector<std::shared_ptr<detail::LoadState>> finished;
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         Entry& e = it->second;
         if (e.waiting.empty()) continue;
         std::vector<Waiter> still;
         for (auto& w : e.waiting) {
-            if (w.frame >= frame) {  // asked this frame: next frame
+            if (w.frame >= frame || !readDone(e)) {  // asked this frame, or still reading: later
                 still.push_back(std::move(w));
                 continue;
             }

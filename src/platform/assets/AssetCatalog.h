@@ -8,6 +8,10 @@
 //
 // Templates and settings assets load through the core registry; other kinds (sprites,
 // fonts, sound clips) through loaders their modules register with RegisterLoader<T>.
+// A template's file is read and parsed on the worker thread from the moment it is asked
+// for; the frame that completes it only waits for that read if it is still running
+// (bounded per frame), so the result stays "the next frame" while the work happens
+// beside the frame instead of inside it.
 #include <functional>
 #include <map>
 #include <memory>
@@ -137,8 +141,11 @@ private:
         TypeCheck check;
         uint64_t frame;
     };
+    // A template's file read and parsed on the worker thread.
+    struct PendingRead;
     struct Entry {
         bool loaded = false;
+        std::shared_ptr<PendingRead> read;
         std::shared_ptr<void> value;
         std::string error;
         int refs = 0;
@@ -147,6 +154,7 @@ private:
     using EntryKey = std::pair<std::type_index, std::string>;
     std::shared_ptr<detail::LoadState> Request(std::string_view key, std::type_index type, TypeCheck check);
     void Load(const EntryKey& k, Entry& e);
+    void StartRead(const std::string& key, Entry& e);
     void Drop(std::map<EntryKey, Entry>::iterator it);
 
     Context& context_;

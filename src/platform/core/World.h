@@ -59,6 +59,7 @@ public:
     // ActiveSceneChanged(previous, new) is raised.
     void RegisterScene(int buildIndex, std::string name, std::function<void(World&)> build);
     void LoadScene(int buildIndex);
+    bool HasScene(int buildIndex) const { return scenes_.count(buildIndex) != 0; }
     int ActiveSceneIndex() const { return activeScene_; }
     const std::string& ActiveSceneName() const;
     Signal<int, int>& ActiveSceneChanged() { return activeSceneChanged_; }

@@ -91,7 +91,7 @@ Result<void> RenderSystem::Start(std::unique_ptr<Renderer> renderer, const std::
     renderer_ = std::move(renderer);
     textures_ = std::make_unique<TextureCache>(*renderer_, fonts_, contentRoot);
     if (!frameHandler_.Connected())
-        frameHandler_ = FrameLoop::Current().Add(Phase::Render, [this](const Tick&) { RenderFrame(); });
+        frameHandler_ = FrameLoop::Current().Add(Phase::Render, [this](const Tick&) { RenderFrame(!drawOnDemand_); });
     ScreenCapture::SetProvider([this](const std::filesystem::path& p) { return SaveScreenshot(p); });
     LogInfo("render", "renderer {} ({}x{})", renderer_->Name(), renderer_->Width(), renderer_->Height());
     return {};
@@ -128,7 +128,7 @@ void RenderSystem::Walk(SceneObject& o, DrawContext& ctx) {
     for (size_t i = 0; i < o.ChildCount(); ++i) Walk(o.Child(i), ctx);
 }
 
-void RenderSystem::RenderFrame() {
+void RenderSystem::RenderFrame(bool rasterize) {
     if (!renderer_) return;
     list_.Clear();
     Camera* cam = MainCamera();
@@ -136,6 +136,14 @@ void RenderSystem::RenderFrame() {
     World& world = World::Current();
     for (size_t i = 0; i < world.RootCount(); ++i) Walk(world.RootAt(i), ctx);
     list_.Finish();
+    // The walk lays canvases out and rebuilds their hit lists, which input needs every
+    // frame; only the pixels can wait for someone to look.
+    if (!rasterize) {
+        textures_->EndFrame(frames_);
+        ++frames_;
+        return;
+    }
+    ++rasterized_;
 
     renderer_->BeginFrame(cam ? cam->BackgroundColor : clearColor);
     const Mesh& mesh = list_.Geometry();
@@ -158,6 +166,7 @@ void RenderSystem::RenderFrame() {
 
 Result<void> RenderSystem::SaveScreenshot(const std::filesystem::path& path) {
     if (!renderer_) return Fail("screenshot " + path.string() + ": no renderer");
+    if (drawOnDemand_) RenderFrame(true);
     return renderer_->SavePng(path);
 }
 

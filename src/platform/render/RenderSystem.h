@@ -78,9 +78,15 @@ public:
     Color clearColor = BACKGROUND_COLOR;
 
     // Collects, sorts and draws one frame (the Render phase calls it).
-    void RenderFrame();
+    void RenderFrame(bool rasterize = true);
     const DrawList& LastFrame() const { return list_; }
     Result<void> SaveScreenshot(const std::filesystem::path& path);
+    // Off screen nobody sees a frame: with this set, frames are drawn only when a
+    // screenshot asks for one (it draws the current state first).
+    void SetDrawOnDemand(bool onDemand) { drawOnDemand_ = onDemand; }
+    bool DrawOnDemand() const { return drawOnDemand_; }
+    // Frames turned into pixels.
+    uint64_t FramesRasterized() const { return rasterized_; }
 
     // Cameras register themselves; the first enabled one is the main camera.
     void AddCamera(Camera* c);
@@ -97,6 +103,8 @@ private:
     std::vector<Camera*> cameras_;
     Connection frameHandler_;
     uint64_t frames_ = 0;
+    bool drawOnDemand_ = false;
+    uint64_t rasterized_ = 0;
 };
 
 }  // namespace pelomir::platform

@@ -165,6 +165,8 @@ void InGameLevelFinishUiController::OpenChest() {
     if (chestOpened_) return;
     chestOpened_ = true;
     chestState_ = ChestState::Ready;
+    // The native advert is drawn over everything on a phone: it would cover the chest.
+    VorkanAdSdkController::HideNativeAd();
     SetActive(TreasurePanel, true);
     // However the chest closes (its back button, or collecting), the counter starts over.
     chestWatch_ = rx::EveryFrame().Subscribe([this](const long&) {

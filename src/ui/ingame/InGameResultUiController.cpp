@@ -9,6 +9,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 
 namespace pelomir {
 using namespace platform;
@@ -38,6 +39,16 @@ void InGameResultUiController::ShowResult(const InGameEventsHandler::LevelResult
         ShowError(result.ShowPosition);
 }
 
+namespace {
+// Marks are anchored at the bottom-left corner of this full-screen image, so their
+// anchored position is the canvas position (what a result's world position is for UI
+// levels). The transform is set too: layout has not yet run for a new mark.
+void PlaceMark(SceneObject& mark, Vec3 at) {
+    mark.GetTransform().SetPosition(at);
+    if (auto* rt = mark.GetComponent<RectTransform>()) rt->AnchoredPosition = {at.x, at.y};
+}
+}  // namespace
+
 SceneObject* InGameResultUiController::MakeMark(const AssetKey& key) {
     auto made = Instantiate(key.key, &Owner());
     if (!made) {
@@ -56,7 +67,7 @@ void InGameResultUiController::ShowCorrect(Vec3 at) {
     // From now on every tap on the level lands here.
     if (auto* image = img.Get()) image->RaycastTarget = true;
     if (SceneObject* mark = MakeMark(CorrectMark)) {
-        mark->GetTransform().SetPosition(at);
+        PlaceMark(*mark, at);
         Vec3 scale = mark->GetTransform().LocalScale();
         mark->GetTransform().SetLocalScale(scale * 0.2f);
         TweenLocalScale(*mark, scale, 0.3f, Ease::OutBack);
@@ -86,7 +97,7 @@ void InGameResultUiController::ShowError(Vec3 at) {
         if (!mark) return;
     }
     KillTweensOf(*mark);
-    mark->GetTransform().SetPosition(at);
+    PlaceMark(*mark, at);
     tween::ShakePosition(mark->GetTransform(), 0.3f, {14, 0, 0}, 18);
     Ref<SceneObject> ref(mark);
     rx::Timer(ERROR_SECONDS)
