@@ -356,10 +356,12 @@ void ChooseFirstScreen() {
     auto& s = S();
     if (s.options.firstScreen) return s.options.firstScreen();
     bool firstIn = s.park.FirstIn ? s.park.FirstIn() : true;
-    if (firstIn)
-        GameManager::EnterLevelSelectScene();
-    else
+    // A park that would refuse the player (seventh level not cleared, as an imported
+    // profile can have it) must not leave the start scene standing: the list opens.
+    if (!firstIn && ParkLinked() && SeventhCleared())
         GameManager::EnterHangupScene();
+    else
+        GameManager::EnterLevelSelectScene();
 }
 
 void InstantiateLoaded() {

@@ -180,7 +180,6 @@ void RegisterGameTypes(TypeRegistry& reg) {
     reg.AddComponent<SplashScreen>("SplashScreen", {});
     reg.AddComponent<LoadingScreen>("LoadingScreen", {});
     reg.AddComponent<PlainLevelList>("PlainLevelList", {});
-    reg.AddComponent<PlainLevelFrame>("PlainLevelFrame", {});
     reg.AddComponent<PlainNoticeToast>("PlainNoticeToast", {});
 }
 

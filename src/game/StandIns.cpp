@@ -4,13 +4,9 @@
 
 #include <algorithm>
 
-#include "assets/AssetsHandler.h"
 #include "engine/InGameEventsHandler.h"
 #include "game/GameManager.h"
-#include "game/MainSceneController.h"
 #include "game/PlainUi.h"
-#include "platform/core/Template.h"
-#include "platform/log/Log.h"
 #include "platform/rx/Rx.h"
 #include "ui/ShowNoticeMessage.h"
 
@@ -98,118 +94,6 @@ void PlainLevelList::ShowPage(int page) {
         cellClicks_.push_back(button.Clicked().Connect([level] { LevelSelectionEventsHandler::OnLevelSelected().OnNext(level); }));
     }
     if (auto* t = pageLabel_.Get()) t->SetText(fmt::format("{} / {}", page_ + 1, PageCount()));
-}
-
-// ---- level frame ----
-
-void PlainLevelFrame::OnCreate() {
-    SceneObject& canvas = ScreenCanvas("Canvas", &Owner(), 10);
-    canvas_ = &canvas;
-    auto info = GameManager::CurrentLevelInfo();
-
-    SceneObject& bar = Ui("Bar", &canvas, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 120});
-    Panel(bar, WHITE, 0, true);
-    Button& back = PillButton(bar, "Back", "返回", {0, 0.5f}, {72, 0}, {108, 72}, TEAL);
-    clicks_.push_back(back.Clicked().Connect([] { InGameEventsHandler::OnReturnButtonClick_Main().OnNext({}); }));
-    SceneObject& title = Ui("Title", &bar, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-59, 12}, {-390, 0});
-    std::string number = GameManager::CurrentExtraLevel() || GameManager::CurrentFestivalLevel() >= 0
-                             ? std::string()
-                             : fmt::format("第{}关  ", GameManager::CurrentLevel() + 1);
-    auto& titleText = Label(title, number + (info ? info->InGameDescription.Text() : std::string()), 38, INK, true);
-    titleText.BestFit = true;
-    titleText.Wrap = false;
-    titleText.MinSize = 22;
-    SceneObject& keys = Ui("Keys", &bar, {0, 0}, {1, 0}, {0.5f, 0}, {-59, 6}, {-390, 30});
-    keysText_ = &Label(keys, fmt::format("钥匙 {}", GameManager::KeyCount()), 24, MUTED, false);
-    GameManager::OnKeyCountChange()
-        .Subscribe([this](const int32_t&) {
-            if (auto* t = keysText_.Get()) t->SetText(fmt::format("钥匙 {}", GameManager::KeyCount()));
-        })
-        .AddTo(*this);
-    Button& hint = PillButton(bar, "Hint", "提示", {1, 0.5f}, {-190, 0}, {108, 72}, TEAL);
-    clicks_.push_back(hint.Clicked().Connect([this] { NextHint(); }));
-    Button& reset = PillButton(bar, "Reset", "重来", {1, 0.5f}, {-72, 0}, {108, 72}, ORANGE);
-    clicks_.push_back(reset.Clicked().Connect([this] { Reset(); }));
-
-    SceneObject& bubble = Ui("HintBubble", &canvas, {0, 1}, {1, 1}, {0.5f, 1}, {0, -136}, {-96, 100});
-    Panel(bubble, WHITE, 28, true).RaycastTarget = false;
-    SceneObject& ht = Ui("Text", &bubble, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -16});
-    hintText_ = &Label(ht, "", 30, INK, false);
-    bubble.SetActive(false);
-    bubble_ = &bubble;
-
-    // Above the advert banner strip along the bottom.
-    SceneObject& banner = Ui("Banner", &canvas, {0, 0}, {1, 0}, {0.5f, 0}, {0, 150}, {-96, 200});
-    Panel(banner, WHITE, 28, true);
-    SceneObject& bt = Ui("Cleared", &banner, {0, 1}, {1, 1}, {0.5f, 1}, {-100, -20}, {-200, 70});
-    Label(bt, "过关！", 48, GREEN, true);
-    SceneObject& bm = Ui("Message", &banner, {0, 0}, {1, 0}, {0.5f, 0}, {-100, 24}, {-240, 80});
-    auto& msg = Label(bm, info ? info->LevelClearMessage.Text() : std::string(), 30, INK, false);
-    msg.BestFit = true;
-    msg.MinSize = 22;
-    Button& next = PillButton(banner, "Next", "下一关", {1, 0.5f}, {-120, 0}, {180, 88}, ORANGE);
-    clicks_.push_back(next.Clicked().Connect([] { InGameEventsHandler::OnEnterNextLevel().OnNext({}); }));
-    banner.SetActive(false);
-    banner_ = &banner;
-
-    SceneObject& toast = SceneObject::Create("Notices", &canvas);
-    toast.AddComponent<PlainNoticeToast>();
-    MakeMarks();
-    InGameEventsHandler::OnLevelClear().AsObservable().Subscribe([this](const rx::Unit&) { ShowBanner(); }).AddTo(*this);
-}
-
-void PlainLevelFrame::MakeMarks() {
-    if (auto* old = marks_.Get()) old->Destroy();
-    auto made = Instantiate("templates/ui/plain_result_marks", canvas_.Get());
-    if (!made) {
-        LogError("ui", "result marks: {}", made.error());
-        return;
-    }
-    marks_ = *made;
-    // Under the bar and banner, over the level.
-    (*made)->SetSiblingIndex(0);
-}
-
-void PlainLevelFrame::NextHint() {
-    SceneObject* bubble = bubble_.Get();
-    auto info = GameManager::CurrentLevelInfo();
-    if (!bubble || !info) return;
-    hintStep_ = (hintStep_ + 1) % 3;
-    const std::string& text = hintStep_ == 1 ? info->TipMessage.Text() : info->SubTipMessage.Text();
-    if (hintStep_ == 0 || text.empty()) {
-        bubble->SetActive(false);
-        hintStep_ = 0;
-        return;
-    }
-    if (auto* t = hintText_.Get()) t->SetText(text);
-    bubble->SetActive(true);
-}
-
-bool PlainLevelFrame::BannerShown() const {
-    auto* b = banner_.Get();
-    return b && b->ActiveSelf();
-}
-
-void PlainLevelFrame::ShowBanner() {
-    if (auto* b = banner_.Get()) b->SetActive(true);
-}
-
-void PlainLevelFrame::Reset() {
-    InGameEventsHandler::OnReset().OnNext({});
-    if (auto* b = banner_.Get()) b->SetActive(false);
-    MakeMarks();
-    // The level starts over: its objects go at the end of this frame and come back from
-    // the loaded templates on the next.
-    MainSceneController* main = MainSceneController::Instance();
-    if (!main || !main->GameCanvas.Get()) return;
-    SceneObject* root = main->GameCanvas.Get();
-    for (size_t i = 0; i < root->ChildCount(); ++i) root->Child(i).Destroy();
-    rebuild_ = rx::NextFrame().Subscribe([](const rx::Unit&) {
-        MainSceneController* m = MainSceneController::Instance();
-        if (!m) return;
-        for (auto& t : AssetsHandler::LoadedGameAssets())
-            if (auto r = m->InstantiateGameAsset(*t); !r) LogError("game", "{}", r.error());
-    });
 }
 
 // ---- notices ----

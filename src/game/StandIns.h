@@ -1,9 +1,8 @@
 #pragma once
-// Plain screens that stand in until the real ones exist, kept together so each can go
-// in one change: the level list (until the level selection screen) and the level
-// frame (until the in-game bar and the finish panel). Each is one component on the
-// root of its template (templates/ui/plain_level_list, templates/ui/plain_level_frame),
-// named in GameSetting's screen lists; replacing one is replacing that list entry.
+// A plain screen that stands in until the real one exists: the level list (until the
+// level selection screen). One component on the root of templates/ui/plain_level_list,
+// named in GameSetting's LevelSelectionUiReferences; replacing it is replacing that
+// list entry and deleting this file's classes.
 #include <memory>
 #include <vector>
 
@@ -29,26 +28,6 @@ private:
     std::vector<platform::Connection> clicks_, cellClicks_;
     platform::Ref<platform::SceneObject> grid_;
     platform::Ref<platform::Text> pageLabel_;
-};
-
-// The level's bar (back, title, hint, reset), the result marks and a cleared banner
-// with the level's clear text and the next-level button.
-class PlainLevelFrame : public platform::Component {
-public:
-    void OnCreate() override;
-    // The hint bubble: first hint, then the second, then hidden.
-    void NextHint();
-    void Reset();
-    bool BannerShown() const;
-
-private:
-    void ShowBanner();
-    void MakeMarks();
-    int hintStep_ = 0;
-    std::vector<platform::Connection> clicks_;
-    platform::Ref<platform::SceneObject> canvas_, bubble_, banner_, marks_;
-    platform::Ref<platform::Text> hintText_, keysText_;
-    platform::rx::Disposable rebuild_;
 };
 
 // A short line at the bottom of the screen for notices nobody else shows (until the

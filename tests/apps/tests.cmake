@@ -25,3 +25,15 @@ pelomir_test(programs SOURCES ${CMAKE_CURRENT_LIST_DIR}/ProgramsTest.cpp DEPS)
 target_compile_definitions(test_programs PRIVATE CONTENT_CHECK="$<TARGET_FILE:content-check>"
                            GAME="$<TARGET_FILE:pelomir>")
 add_dependencies(test_programs content-check pelomir)
+# A level's solution through the game's own flow: one PASS line, exit 0; a failing
+# script: one FAIL line, exit 2.
+add_test(NAME game_solves_a_level COMMAND pelomir --headless --level level_001 --solve --log-level off
+         --data-dir ${CMAKE_BINARY_DIR}/test-data/solve)
+set_tests_properties(game_solves_a_level PROPERTIES PASS_REGULAR_EXPRESSION "^PASS level_001 solution"
+  ENVIRONMENT "PELOMIR_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+add_test(NAME game_reports_a_failing_script
+         COMMAND ${CMAKE_COMMAND} -DEXPECT_EXIT=2 -P ${CMAKE_CURRENT_LIST_DIR}/expect_exit.cmake
+                 $<TARGET_FILE:pelomir> --headless --script ${CMAKE_CURRENT_LIST_DIR}/level_001_not_solved.json
+                 --data-dir ${CMAKE_BINARY_DIR}/test-data/solve-wrong)
+set_tests_properties(game_reports_a_failing_script PROPERTIES
+  ENVIRONMENT "PELOMIR_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")

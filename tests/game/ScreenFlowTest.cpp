@@ -14,7 +14,6 @@
 #include "game/GameFixture.h"
 #include "game/MainSceneController.h"
 #include "game/ProfileTransfer.h"
-#include "game/StandIns.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/core/Template.h"
 #include "platform/device/DeviceInfo.h"
