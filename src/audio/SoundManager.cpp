@@ -12,6 +12,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "save/SaveHandler.h"
+#include "platform/bridge/JavaClasses.h"
 
 namespace pelomir {
 
@@ -217,7 +218,7 @@ JObject AndroidVibrator::activity() {
     if (!s.created) {
         s.created = true;
         try {
-            s.activity = JavaBridge::Current().CallStatic("com.marvik.shaketest.VibratorClass", "GetInstance").AsObject();
+            s.activity = JavaBridge::Current().CallStatic(java::kVibrator, "GetInstance").AsObject();
         } catch (const JavaException& e) {
             LogDebug("audio", "vibrator plug-in: {}", e.what());
         }

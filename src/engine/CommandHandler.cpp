@@ -10,11 +10,13 @@
 #include "platform/rx/Operators.h"
 #include "platform/time/FrameLoop.h"
 #include "platform/time/Time.h"
+#include "platform/core/Describe.h"
 
 namespace pelomir {
 
 namespace rx = platform::rx;
 using platform::Context;
+using platform::Describe;
 using platform::FrameLoop;
 using platform::Phase;
 using platform::Time;
@@ -54,17 +56,6 @@ struct CommandState {
 
 CommandState& State() {
     return Context::Current().Service<CommandState>();
-}
-
-std::string Describe(const std::exception_ptr& e) {
-    if (!e) return "unknown error";
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        return ex.what();
-    } catch (...) {
-        return "unknown error";
-    }
 }
 
 void StartHead(Queue& q) {

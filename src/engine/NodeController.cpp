@@ -13,25 +13,17 @@
 #include "platform/rx/Operators.h"
 #include "platform/ui/Button.h"
 #include "messages/NodeMessages.h"
+#include "platform/core/Describe.h"
 
 namespace pelomir {
 
 namespace rx = platform::rx;
+using platform::Describe;
 using platform::Ref;
 
 namespace {
 
 constexpr const char* LOG = "node";
-
-std::string Describe(const std::exception_ptr& e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        return ex.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
 
 NodeController::Stream Branch(NodeController& node, bool complete) {
     return NodeController::Stream(

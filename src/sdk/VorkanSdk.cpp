@@ -9,6 +9,7 @@
 #include "sdk/MainLoopDispatcher.h"
 #include "sdk/NextFrame.h"
 #include "sdk/SalviEventMgr.h"
+#include "platform/bridge/JavaClasses.h"
 
 namespace pelomir::VorkanSdk {
 
@@ -17,14 +18,7 @@ using namespace platform::jargs;
 using AndroidSDKUtility::SDK;
 
 namespace {
-constexpr const char* kPlatform = "com.vorkan.sdk.base.TesmoPlatform";
-constexpr const char* kAdSdk = "com.vorkan.sdk.ad.TesmoAdSdk";
-constexpr const char* kAdType = "com.vorkan.sdk.ad.base.AdType";
-constexpr const char* kHelper = "com.wyb.helper.WybSDKHelper";
-constexpr const char* kTools = "com.vorkan.sdk.tools.SdkTools";
-constexpr const char* kAgent = "com.vorkan.sdk.TesmoAnalyticsAgent";
-constexpr const char* kRemote = "com.vorkan.config.api.VorkanRemoteConfig";
-constexpr const char* kLifeCycle = "com.quorvel.vorkansdklib.SdkLifeCycle";
+using namespace platform::java;
 
 // Ordinals the game relies on.
 constexpr int32_t AD_TYPE_NATIVE = 4;

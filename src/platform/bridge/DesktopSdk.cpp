@@ -10,6 +10,7 @@
 #include "platform/log/Log.h"
 #include "platform/threading/DispatchQueue.h"
 #include "platform/time/FrameLoop.h"
+#include "platform/bridge/JavaClasses.h"
 
 namespace pelomir::platform {
 
@@ -18,16 +19,7 @@ using K = JValue::Kind;
 using namespace jargs;
 
 namespace {
-constexpr const char* kPlatform = "com.vorkan.sdk.base.TesmoPlatform";
-constexpr const char* kAdSdk = "com.vorkan.sdk.ad.TesmoAdSdk";
-constexpr const char* kAdType = "com.vorkan.sdk.ad.base.AdType";
-constexpr const char* kAdCallbackType = "com.vorkan.sdk.ad.base.AdCallbackType";
-constexpr const char* kHelper = "com.wyb.helper.WybSDKHelper";
-constexpr const char* kTools = "com.vorkan.sdk.tools.SdkTools";
-constexpr const char* kAgent = "com.vorkan.sdk.TesmoAnalyticsAgent";
-constexpr const char* kRemote = "com.vorkan.config.api.VorkanRemoteConfig";
-constexpr const char* kLifeCycle = "com.quorvel.vorkansdklib.SdkLifeCycle";
-constexpr const char* kVibrator = "com.marvik.shaketest.VibratorClass";
+using namespace java;
 
 // Reads a JSON object file; nullopt when absent or damaged (logged).
 std::optional<json> ReadJson(const std::filesystem::path& path) {

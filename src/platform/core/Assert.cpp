@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/core/Describe.h"
 #include "platform/core/Result.h"
 #include "platform/log/Log.h"
 
@@ -46,5 +47,16 @@ ThrowingAssertScope::ThrowingAssertScope() {
 }
 
 ThrowingAssertScope::~ThrowingAssertScope() { SetAssertHandler(std::move(previous_)); }
+
+std::string Describe(const std::exception_ptr& error) {
+    if (!error) return "no exception";
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
 
 }  // namespace pelomir::platform

@@ -335,8 +335,8 @@ private:
         holes_ = 0;
     }
     // After the outermost walk: dead entries go, waiting ones join. Destructors of the
-    // values run last and may change the list again.
-    void Settle() {
+    // values run last and may change the list again. Out of line: walks stay small.
+    [[gnu::noinline, gnu::cold]] void Settle() {
         for (int round = 0; round < 64 && (dirty_ || !pending_.empty()); ++round) {
             std::vector<T> dying;
             std::vector<std::unique_ptr<Entry>> joining = std::move(pending_);

@@ -9,11 +9,6 @@ std::vector<uint32_t>& FreeList() {
 size_t g_live = 0;
 }  // namespace
 
-std::vector<HandleTable::Slot>& HandleTable::Slots() {
-    static std::vector<Slot> s;
-    return s;
-}
-
 Handle HandleTable::Add(void* ptr) {
     auto& s = Slots();
     auto& f = FreeList();

@@ -38,7 +38,9 @@ private:
         void* ptr;
         uint32_t generation;
     };
-    static std::vector<Slot>& Slots();
+    // Inline, so that checking a handle is a few loads and no call.
+    static std::vector<Slot>& Slots() { return slots_; }
+    static inline std::vector<Slot> slots_;
 };
 
 // Base of everything a Ref can point at.

@@ -1,8 +1,12 @@
 #pragma once
 // A scene object: name, active flag, place in the hierarchy, transform, components.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -12,6 +16,32 @@
 namespace pelomir::platform {
 
 class World;
+
+// dynamic_cast<T*> of a component, remembered per concrete type: where T sits inside a
+// given most-derived class never changes, so after the first look-up a cast is a table
+// probe and an add. Each thread keeps its own table; a clash of two types in one slot
+// only costs a dynamic_cast again.
+template <class T>
+T* ComponentCast(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T> && std::is_final_v<T>) {
+        return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    } else {
+        struct Slot {
+            const std::type_info* type;
+            std::ptrdiff_t offset;  // PTRDIFF_MIN: not a T
+        };
+        static thread_local Slot table[32];
+        const std::type_info* type = &typeid(*c);
+        Slot& s = table[(reinterpret_cast<uintptr_t>(type) >> 4) & 31];
+        if (s.type != type) [[unlikely]] {
+            T* t = dynamic_cast<T*>(c);
+            s.type = type;
+            s.offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : PTRDIFF_MIN;
+            return t;
+        }
+        return s.offset == PTRDIFF_MIN ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + s.offset);
+    }
+}
 
 class SceneObject final : public Object {
 public:
@@ -70,7 +100,7 @@ public:
     T* GetComponent() const {
         for (auto& c : components_)
             if (!c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = ComponentCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -128,7 +158,7 @@ private:
     void AppendComponents(std::vector<T*>& out) const {
         for (auto& c : components_)
             if (!c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     }
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {

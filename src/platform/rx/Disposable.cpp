@@ -5,6 +5,7 @@
 #include "platform/core/Component.h"
 #include "platform/log/Log.h"
 #include "platform/rx/Observable.h"
+#include "platform/core/Describe.h"
 
 namespace pelomir::platform::rx {
 
@@ -91,17 +92,6 @@ void SerialDisposable::Dispose() noexcept {
 }
 
 namespace detail {
-
-static std::string Describe(std::exception_ptr e) {
-    try {
-        if (e) std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        return ex.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-    return "no exception";
-}
 
 void ReportUnhandledError(std::exception_ptr e) noexcept {
     try {
