@@ -37,7 +37,6 @@ void SetNativeSize(Image& image) {
 void ShowPicture(Image& image, const std::string& sprite) {
     image.Sprite = sprite;
     image.Owner().SetActive(!sprite.empty());
-    SetNativeSize(image);
 }
 
 void SetActive(const Ref<SceneObject>& o, bool active) {

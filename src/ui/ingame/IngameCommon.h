@@ -33,8 +33,9 @@ private:
 
 // Gives the image its sprite's natural size.
 void SetNativeSize(platform::Image& image);
-// Shows a picture at its natural size; without one (no art yet) the image is hidden
-// rather than drawn as a blank block.
+// Shows a picture in the frame the template gives it (the park's head pictures are
+// drawn far larger than the bar's badge); without one the image is hidden rather than
+// drawn as a blank block.
 void ShowPicture(platform::Image& image, const std::string& sprite);
 
 // Switches an object on or off when the reference is set.
