@@ -13,7 +13,7 @@ if [ "$mode" = test ]; then
   pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev postgresql xvfb xauth imagemagick python3 sox)
 fi
 if [ "$mode" = web ]; then
-  pkgs+=(emscripten nodejs dpkg-dev python3 chromium chromium-driver python3-selenium)
+  pkgs+=(emscripten nodejs dpkg-dev python3 python3-fonttools chromium chromium-driver python3-selenium)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

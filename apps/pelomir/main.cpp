@@ -29,6 +29,9 @@
 #include "platform/log/Log.h"
 #include "platform/threading/DispatchQueue.h"
 #include "platform/time/FrameLoop.h"
+#ifdef __EMSCRIPTEN__
+#include "WebLoop.h"
+#endif
 
 using namespace pelomir::platform;
 
@@ -88,7 +91,12 @@ int main(int argc, char** argv) {
 
     int exitCode = 0;
     {
+#ifdef __EMSCRIPTEN__
+        // The page outlives main's stack (WebLoop.h): the context stays on the heap.
+        Context& context = *new Context;
+#else
         Context context;
+#endif
         ContextScope scope(context);
         // Every way out, the early error returns too, shuts the context down while it is
         // still installed (its hooks look services up); what is declared below dies first.
@@ -244,6 +252,20 @@ int main(int argc, char** argv) {
             }
             LogInfo("app", "ran {} frames", opt.frames);
         } else {
+#ifdef __EMSCRIPTEN__
+            // The browser paces the frames; the game's state moves to the heap with the frame.
+            loop.SetClock(new SteadyClock);
+            pelomir::app::ExposeToPage(*window);
+            pelomir::app::RunInBrowser([loop = &loop, window = std::shared_ptr<Window>(std::move(window)),
+                                        runner = std::shared_ptr<pelomir::app::LevelRunner>(std::move(runner)),
+                                        player = std::shared_ptr<InputScriptPlayer>(std::move(player)),
+                                        results = std::make_shared<pelomir::platform::rx::Disposable>(
+                                            std::move(levelResults))] {
+                if (!window->PumpEvents()) return false;
+                loop->RunFrame();
+                return true;
+            });
+#endif
             SteadyClock clock;
             loop.SetClock(&clock);
             // With --screenshot the window closes itself after --frames frames.

@@ -22,6 +22,9 @@
 #include "platform/log/Log.h"
 #include "platform/threading/DispatchQueue.h"
 #include "platform/time/Time.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/time/FrameLoop.h"
+#endif
 
 namespace pelomir {
 
@@ -61,7 +64,14 @@ struct Attempt {
 class ClientService {
 public:
     explicit ClientService(platform::Context& ctx) : work_(asio::make_work_guard(io)) {
+#ifdef __EMSCRIPTEN__
+        // No threads in the browser: the socket work runs on the main thread, each frame.
+        running_ = true;
+        poll_ = platform::FrameLoop::Current().Add(platform::Phase::Dispatchers,
+                                                  [this](const platform::Tick&) { io.poll(); });
+#else
         thread_ = std::thread([this] { io.run(); });
+#endif
         ctx.AddShutdownHook([this] { Stop(); });
         live_ = LiveService{&ctx, this};
         g_live.store(&live_, std::memory_order_release);
@@ -73,7 +83,12 @@ public:
     }
 
     void Stop() {
+#ifdef __EMSCRIPTEN__
+        if (!running_) return;
+        running_ = false;
+#else
         if (!thread_.joinable()) return;
+#endif
         dispatch.Close();
         asio::post(io, [this] {
             stopping_ = true;
@@ -91,7 +106,12 @@ public:
                 if (auto r = run.lock()) r->timer.cancel();
         });
         work_.reset();
+#ifdef __EMSCRIPTEN__
+        io.poll();
+        poll_.Disconnect();
+#else
         thread_.join();
+#endif
     }
 
     ServerSettings GetSettings() {
@@ -349,7 +369,12 @@ private:
 
     LiveService live_;
     asio::executor_work_guard<asio::io_context::executor_type> work_;
+#ifdef __EMSCRIPTEN__
+    bool running_ = false;
+    platform::Connection poll_;
+#else
     std::thread thread_;
+#endif
     std::mutex settingsMutex_;
     ServerSettings settings_;
     std::mutex lineMutex_;

@@ -17,7 +17,9 @@ void GameAnalysis::SendEvent(std::string_view title, const Pairs& data) {
     Pairs unique;
     unique.reserve(data.size());
     for (const auto& [k, v] : data) {
-        auto it = std::find_if(unique.begin(), unique.end(), [&k](const auto& p) { return p.first == k; });
+        // Named for the lambda: the browser's compiler cannot capture a structured binding.
+        const auto& key = k;
+        auto it = std::find_if(unique.begin(), unique.end(), [&key](const auto& p) { return p.first == key; });
         if (it == unique.end()) {
             unique.emplace_back(k, v);
         } else {

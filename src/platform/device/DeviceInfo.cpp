@@ -15,7 +15,34 @@
 #include "platform/core/Context.h"
 #include "platform/log/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace pelomir::platform {
+
+// IndexedDB commits the copy in one transaction, so the stored generation stays whole
+// until the new one is in; one copy runs at a time and a write during it asks for one more.
+void SyncBrowserStorage() {
+#ifdef __EMSCRIPTEN__
+    EM_ASM({
+        var s = Module.saveSync || (Module.saveSync = {busy : false, again : false});
+        function run() {
+            s.busy = true;
+            FS.syncfs(false, function(err) {
+                s.busy = false;
+                if (err) console.error('pelomir: the save could not be stored in the browser', err);
+                if (s.again) {
+                    s.again = false;
+                    run();
+                }
+            });
+        }
+        if (s.busy) s.again = true;
+        else run();
+    });
+#endif
+}
 
 DeviceInfo& DeviceInfo::Current() { return Context::Current().Service<DeviceInfo>(); }
 
@@ -26,9 +53,13 @@ int64_t DeviceInfo::UtcNowMs() const {
 }
 
 std::filesystem::path DefaultDataDir() {
+#ifdef __EMSCRIPTEN__
+    return "/save";  // the page's shell mounts the browser's storage here
+#else
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "pelomir";
     if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local/share/pelomir";
     return std::filesystem::current_path() / "pelomir-data";
+#endif
 }
 
 Result<std::string> ReadFile(const std::filesystem::path& path) {
@@ -91,6 +122,7 @@ Result<void> WriteFileAtomic(const std::filesystem::path& path, const std::strin
         ::fsync(dfd);
         ::close(dfd);
     }
+    SyncBrowserStorage();
     return {};
 }
 

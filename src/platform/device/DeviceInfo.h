@@ -46,6 +46,11 @@ private:
 std::filesystem::path DefaultDataDir();
 // Writes a file atomically: temp file, fsync, rename, fsync of the folder.
 Result<void> WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes);
+
+// After a committed write: in the browser, copies the data folder to the page's
+// persistent storage (in the background, whole or not at all); on a disk, nothing is left
+// to do.
+void SyncBrowserStorage();
 // A whole regular file of at most MAX_READ_FILE_BYTES; anything else (a FIFO, a folder,
 // a device, a huge file) is refused without blocking or reading it.
 inline constexpr uint64_t MAX_READ_FILE_BYTES = 256ull << 20;

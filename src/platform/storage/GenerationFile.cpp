@@ -9,6 +9,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/device/DeviceInfo.h"
+
 namespace pelomir::platform::storage {
 namespace {
 
@@ -165,6 +167,7 @@ Result<void> GenerationFile::Write(std::string_view bytes) {
         return abandon("rename the current file to the backup");
     if (::rename(tmp.c_str(), path_.c_str()) != 0) return abandon("rename");
     currentIsSound_ = true;
+    SyncBrowserStorage();  // the new file and its backup go over together
     int dfd = ::open(Folder(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0) return Fail(Errno(Folder(path_), "open folder"));
     folderSyncs.fetch_add(1);

@@ -8,10 +8,24 @@
 
 namespace pelomir::platform {
 
+namespace {
+void RunGuarded(const std::function<void()>& task) {
+    try {
+        task();
+    } catch (const std::exception& e) {
+        LogError("threading", "worker task threw: {}", e.what());
+    } catch (...) {
+        LogError("threading", "worker task threw");
+    }
+}
+}  // namespace
+
 Worker::Worker(Context& context) {
     // Results go through the main-thread queue, which must exist before any task runs.
     MainThread::Queue();
+#ifndef __EMSCRIPTEN__
     thread_ = std::thread([this] { Run(); });
+#endif
     context.AddShutdownHook([this] { Stop(); });
 }
 
@@ -22,6 +36,47 @@ Worker& Worker::Current() {
     if (auto* w = ctx.Find<Worker>()) return *w;
     return ctx.Emplace<Worker>(ctx);
 }
+
+#ifdef __EMSCRIPTEN__
+
+void Worker::Post(std::function<void()> task) {
+    if (stopping_) return;
+    tasks_.push_back(std::move(task));
+    if (scheduled_) return;
+    scheduled_ = true;
+    MainThread::Post([this] { RunNext(); });
+}
+
+void Worker::RunNext() {
+    scheduled_ = false;
+    if (stopping_ || tasks_.empty()) return;
+    auto task = std::move(tasks_.front());
+    tasks_.pop_front();
+    busy_ = true;
+    RunGuarded(task);
+    busy_ = false;
+    if (!tasks_.empty() && !stopping_) {
+        scheduled_ = true;
+        MainThread::Post([this] { RunNext(); });
+    }
+}
+
+// A RunNext still queued finds stopping_ set; the main-thread queue, closed by a later
+// teardown hook, drops it before the worker is destroyed.
+void Worker::Stop() {
+    stopping_ = true;
+    tasks_.clear();
+}
+
+void Worker::WaitIdle() {
+    while (!stopping_ && !tasks_.empty()) {
+        auto task = std::move(tasks_.front());
+        tasks_.pop_front();
+        RunGuarded(task);
+    }
+}
+
+#else
 
 void Worker::Post(std::function<void()> task) {
     {
@@ -60,13 +115,7 @@ void Worker::Run() {
             tasks_.pop_front();
             busy_ = true;
         }
-        try {
-            task();
-        } catch (const std::exception& e) {
-            LogError("threading", "worker task threw: {}", e.what());
-        } catch (...) {
-            LogError("threading", "worker task threw");
-        }
+        RunGuarded(task);
         {
             std::lock_guard lock(mutex_);
             busy_ = false;
@@ -74,5 +123,7 @@ void Worker::Run() {
         idle_.notify_all();
     }
 }
+
+#endif
 
 }  // namespace pelomir::platform

@@ -1,0 +1,23 @@
+#pragma once
+// The page owns the frame loop: the browser calls the game once per animation frame.
+#include <functional>
+
+namespace pelomir::platform {
+class Window;
+}
+
+namespace pelomir::app {
+
+// Runs `frame` once per animation frame, for the page's lifetime (it returns false to
+// stop the loop). Never returns: main's stack is unwound without running its destructors
+// and its memory is reused by the next calls, so everything the game keeps (the context,
+// the window, the clock) must live on the heap, captured by `frame` or owned there.
+[[noreturn]] void RunInBrowser(std::function<bool()> frame);
+
+// What the page's browser test reads through Module.ccall: pelomir_point_of(path) gives
+// "x,y", where on the window to click the object at that path ("" when there is none);
+// pelomir_clears() counts the levels cleared since the page loaded;
+// pelomir_passed_levels() is the saved progress (levels passed).
+void ExposeToPage(platform::Window& window);
+
+}  // namespace pelomir::app
