@@ -32,6 +32,8 @@
 #include "platform/tween/TweenAnimation.h"
 #include "ui/GameUiTypes.h"
 #include "events/signin/AttendanceController.h"
+#include "events/festival/FestivalManager.h"
+#include "events/festival/FestivalPanels.h"
 #include "MyServerClient/redeem/RedemptionCodeController.h"
 #include "ui/ingame/IngameUiTypes.h"
 #include "park/HangupManager_New.h"
@@ -65,6 +67,7 @@ void RegisterAllTypes(platform::TypeRegistry& registry) {
     RegisterIngameUiTypes(registry);
     RegisterLevelSelectionTypes(registry);
     RegisterParkTypes(registry);
+    RegisterFestivalTypes(registry);
 }
 
 void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
@@ -73,6 +76,7 @@ void StartDesktopPlatform(const std::filesystem::path& dataDir, bool headless) {
     storage::DataFolder::Set(dataDir);
     // The game's start-up initialises the park through this link.
     HangupManager_New::Link();
+    FestivalManager::Link();
     // Opened before the first frame; the game's start-up finds it open (it opens once).
     SaveHandler::Initialize();
     Analytics::Install(std::make_shared<JsonLinesAnalytics>(dataDir / "analytics.jsonl"));

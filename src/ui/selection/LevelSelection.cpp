@@ -7,6 +7,7 @@
 #include "audio/SoundManager.h"
 #include "engine/InGameEventsHandler.h"
 #include "engine/NodeController.h"
+#include "events/festival/FestivalManager.h"
 #include "game/GameAnalysis.h"
 #include "game/GameManager.h"
 #include "platform/animation/Animator.h"
@@ -189,6 +190,8 @@ void LevelPanelController::OnStart() {
     }
     if (Text* t = LevelCounterText.Get())
         t->SetText(fmt::format("{}/{}", GameManager::PassedLevelCount(), GameManager::TotalLevelCount()));
+    // The festival's notice, the first time ever.
+    FestivalManager::ShowTimerPanel(true, false);
 }
 
 // ---- start panel -------------------------------------------------------------------
