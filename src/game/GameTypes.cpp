@@ -6,7 +6,6 @@
 #include "game/GameSetting.h"
 #include "game/MainSceneController.h"
 #include "game/Screens.h"
-#include "game/StandIns.h"
 #include "platform/core/Template.h"
 
 namespace pelomir {
@@ -179,8 +178,6 @@ void RegisterGameTypes(TypeRegistry& reg) {
     });
     reg.AddComponent<SplashScreen>("SplashScreen", {});
     reg.AddComponent<LoadingScreen>("LoadingScreen", {});
-    reg.AddComponent<PlainLevelList>("PlainLevelList", {});
-    reg.AddComponent<PlainNoticeToast>("PlainNoticeToast", {});
 }
 
 }  // namespace pelomir
