@@ -153,6 +153,14 @@ Result<InputScript> InputScript::Parse(const Json& doc, std::string_view source)
                 st.a = *a;
                 st.b = *b;
                 st.duration = *d;
+                if (st.kind == K::Drag && v.contains("via")) {
+                    if (!v["via"].is_array()) return r.Err(vw + "/via", "expected a list of targets");
+                    for (size_t i = 0; i < v["via"].size(); ++i) {
+                        auto t = r.Target(v["via"][i], vw + "/via/" + std::to_string(i));
+                        if (!t) return t.failure();
+                        st.via.push_back(*t);
+                    }
+                }
                 if (st.kind == K::Drag && v.contains("wait")) {
                     auto wait = r.Number(v["wait"], vw + "/wait");
                     if (!wait) return wait.failure();
@@ -335,14 +343,27 @@ void InputScriptPlayer::StartStep(const ScriptStep& s) {
     Input& in = Input::Current();
     Sensors& sensors = in.GetSensors();
     using K = ScriptStep::Kind;
-    auto stroke = [&](Vec2 from, Vec2 to, float duration, bool holdStill, float wait = 0) {
+    // Through the corners of `path` at an even speed along it.
+    auto stroke = [&](std::vector<Vec2> path, float duration, bool holdStill, float wait = 0) {
+        Vec2 from = path.front(), to = path.back();
+        std::vector<float> at{0};  // length of the path up to each corner
+        for (size_t i = 1; i < path.size(); ++i) at.push_back(at.back() + (path[i] - path[i - 1]).Length());
+        auto pointAt = [path, at](float u) {
+            float d = u * at.back();
+            for (size_t i = 1; i < path.size(); ++i)
+                if (d <= at[i] || i + 1 == path.size()) {
+                    float seg = at[i] - at[i - 1];
+                    return seg > 0 ? path[i - 1] + (path[i] - path[i - 1]) * ((d - at[i - 1]) / seg) : path[i];
+                }
+            return path.back();
+        };
         auto a = std::make_unique<Action>();
         int f = TakeFinger();
         a->fingers = {f};
         in.BeginTouch(f, from);
         double start = elapsed_ + wait;  // the finger rests where it went down first
         auto arrived = std::make_shared<bool>(false);
-        a->frame = [&in, f, from, to, duration, start, holdStill, arrived](double now) {
+        a->frame = [&in, f, to, duration, start, holdStill, arrived, pointAt](double now) {
             if (*arrived) {
                 in.EndTouch(f, to);
                 return true;
@@ -360,7 +381,7 @@ void InputScriptPlayer::StartStep(const ScriptStep& s) {
                 }
                 return false;
             }
-            in.MoveTouch(f, from + (to - from) * u);
+            in.MoveTouch(f, pointAt(u));
             return false;
         };
         actions_.push_back(std::move(a));
@@ -370,13 +391,13 @@ void InputScriptPlayer::StartStep(const ScriptStep& s) {
             auto p = Resolve(s.a);
             if (!p) return Fail(s, p.error());
             // Down this frame, up the next.
-            stroke(*p, *p, 0, true);
+            stroke({*p, *p}, 0, true);
             break;
         }
         case K::Hold: {
             auto p = Resolve(s.a);
             if (!p) return Fail(s, p.error());
-            stroke(*p, *p, s.duration, true);
+            stroke({*p, *p}, s.duration, true);
             break;
         }
         case K::Drag:
@@ -385,7 +406,14 @@ void InputScriptPlayer::StartStep(const ScriptStep& s) {
             if (!a) return Fail(s, a.error());
             auto b = Resolve(s.b);
             if (!b) return Fail(s, b.error());
-            stroke(*a, *b, s.duration, false, s.wait);
+            std::vector<Vec2> path{*a};
+            for (const ScriptTarget& t : s.via) {
+                auto p = Resolve(t);
+                if (!p) return Fail(s, p.error());
+                path.push_back(*p);
+            }
+            path.push_back(*b);
+            stroke(std::move(path), s.duration, false, s.wait);
             break;
         }
         case K::TwoFinger: {

@@ -79,6 +79,8 @@ TEST_F(InputScriptTest, BadScriptsNameTheirPlace) {
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"drag":{"from":"A","to":[1]}}]})", "steps/0/drag/to"},
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"hold":{"on":"A","duration":-1}}]})", "steps/0/hold/duration"},
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"drag":{"from":"A","to":"B","wait":-0.1}}]})", "steps/0/drag/wait"},
+        {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"drag":{"from":"A","to":"B","via":"C"}}]})", "steps/0/drag/via"},
+        {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"drag":{"from":"A","to":"B","via":[[1,2],[3]]}}]})", "steps/0/drag/via/1"},
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"tilt":[0,0,0]}]})", "steps/0/tilt: has no direction"},
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"brightness":2}]})", "steps/0/brightness"},
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"key":"home"}]})", "steps/0/key"},
@@ -144,6 +146,20 @@ TEST_F(InputScriptTest, DragMovesAlongAndLiftsAtTheTarget) {
     ASSERT_EQ(ended.size(), 2u);
     EXPECT_EQ(ended[0].finger, 1) << "the tap during the drag used a second finger";
     EXPECT_EQ(ended[1].pos, (Vec2{600, 200}));
+}
+
+// Up the left side, then along the top: an even speed over the whole bent path.
+TEST_F(InputScriptTest, ADragViaCornersFollowsTheBentPath) {
+    auto r = Play(R"([{"at":0,"drag":{"from":"Canvas/Box","via":[[100,200]],"to":"Canvas/Target","duration":0.5}}])");
+    EXPECT_TRUE(r.passed) << r.message;
+    auto moved = Of(TouchPhase::Moved);
+    ASSERT_GE(moved.size(), 29u);
+    for (auto& m : moved) EXPECT_TRUE(std::abs(m.pos.x - 100) < 1e-3f || std::abs(m.pos.y - 200) < 1e-3f) << m.pos.x << "," << m.pos.y;
+    EXPECT_NEAR(moved[14].pos.x, 100, 1e-3) << "half of 1300 px is still on the first leg";
+    EXPECT_NEAR(moved[14].pos.y, 1000 - 650, 1.0f);
+    auto ended = Of(TouchPhase::Ended);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].pos, (Vec2{600, 200}));
 }
 
 TEST_F(InputScriptTest, ADragThatWaitsRestsWhereItWentDownFirst) {
