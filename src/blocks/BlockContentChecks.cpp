@@ -110,6 +110,8 @@ const std::map<std::string, std::set<std::string>>& Operations() {
         {"RelativeMoveAniControl", {"DoAni", "SetEnabled"}},
         // Level scripts (src/levels).
         {"Lv41_Blocks", {"WhiteBlockClick", "Next", "SetEnabled"}},
+        {"Lv6Card", {"SetCurCard", "TurnCard", "CheckLink", "SetEnabled"}},
+        {"WuShiZiSetOrder", {"RandomPOS", "WuShi", "SetEnabled"}},
         {"g23_randomMove", {"stopMove", "SetEnabled"}},
     };
     return table;

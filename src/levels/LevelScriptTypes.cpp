@@ -41,7 +41,8 @@ void RegisterLevelScriptTypes(TypeRegistry& reg) {
                                                   Field("ncResetAndFinish", &Lv41_Blocks::ncResetAndFinish)});
     reg.AddComponent<Lv55_Elephant>("Lv55_Elephant", {Field("KeyCountText", &Lv55_Elephant::KeyCountText)});
     reg.AddComponent<Lv55_ShowTipPanelAction>("Lv55_ShowTipPanelAction", {Delay<Lv55_ShowTipPanelAction>()});
-    reg.AddComponent<Lv6Card>("Lv6Card", {Field("cardRoot", &Lv6Card::cardRoot), Field("transStopTouch", &Lv6Card::transStopTouch)});
+    reg.AddComponent<Lv6Card>("Lv6Card", {Field("cardRoot", &Lv6Card::cardRoot), Field("transStopTouch", &Lv6Card::transStopTouch),
+                                          Field("ncMismatch", &Lv6Card::ncMismatch)});
     reg.AddComponent<Lv77_ClockResCheck>("Lv77_ClockResCheck",
                                          {Field("txt1", &Lv77_ClockResCheck::txt1), Field("txt2", &Lv77_ClockResCheck::txt2),
                                           Field("txt3", &Lv77_ClockResCheck::txt3), Field("txt4", &Lv77_ClockResCheck::txt4)});

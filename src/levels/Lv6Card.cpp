@@ -2,6 +2,7 @@
 
 #include "audio/SoundManager.h"
 #include "engine/InGameEventsHandler.h"
+#include "engine/NodeController.h"
 #include "engine/TweenGlue.h"
 #include "platform/core/SceneObject.h"
 #include "platform/log/Log.h"
@@ -84,6 +85,7 @@ void Lv6Card::CheckLink(SceneObject& card) {
         SharedCurCard() = nullptr;
         TurnCard(*cur);
         TurnCard(card);
+        if (NodeController* nc = ncMismatch.Get()) nc->CheckCompletion();
         return;
     }
     if (ShownFaces() == FACES_TO_WIN)

@@ -8,6 +8,7 @@
 #include "platform/core/Ref.h"
 
 namespace pelomir {
+class NodeController;
 
 class Lv6Card : public platform::Component, public IEventReceiver {
 public:
@@ -17,6 +18,7 @@ public:
 
     platform::Ref<platform::SceneObject> cardRoot;
     platform::Ref<platform::SceneObject> transStopTouch;
+    platform::Ref<NodeController> ncMismatch;  // optional: completes when a pair turns back
 
     // The first card of the pair being formed; null when none (or when it was destroyed).
     static platform::SceneObject* CurCard();

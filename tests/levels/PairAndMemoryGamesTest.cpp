@@ -49,6 +49,7 @@ struct CardBoard {
         root = &SceneObject::Create("Cards");
         stop = &SceneObject::Create("StopTouch");
         stop->SetActive(false);
+        mismatches = &Counted("Mismatch", mismatchNode);
         for (const char* n : names) {
             auto& card = SceneObject::Create(n, root);
             card.AddComponent<Image>();
@@ -57,6 +58,7 @@ struct CardBoard {
             auto& script = card.AddComponent<Lv6Card>();
             script.cardRoot = root;
             script.transStopTouch = stop;
+            script.ncMismatch = mismatchNode;
             scripts.push_back(&script);
         }
     }
@@ -68,6 +70,8 @@ struct CardBoard {
     bool FaceUp(size_t i) const { return scripts[i]->Owner().Child(0).ActiveSelf(); }
     SceneObject* root;
     SceneObject* stop;
+    Ref<NodeController> mismatchNode;
+    TimedAction* mismatches = nullptr;
     std::vector<Lv6Card*> scripts;
 };
 
@@ -85,6 +89,7 @@ TEST(Cards, TwoDifferentCardsTurnBackAndTheSixthFaceSolves) {
     board.Tap(1);  // B after A: both turn back
     world.StepSeconds(0.6);
     EXPECT_EQ(Lv6Card::CurCard(), nullptr);
+    EXPECT_EQ(board.mismatches->Runs, 1);
     world.StepSeconds(0.6);
     EXPECT_FALSE(board.FaceUp(0));
     EXPECT_FALSE(board.FaceUp(1));
@@ -100,7 +105,7 @@ TEST(Cards, TwoDifferentCardsTurnBackAndTheSixthFaceSolves) {
     board.Tap(5);
     world.StepSeconds(0.6);
     EXPECT_EQ(results.Count(true), 1);
-    EXPECT_EQ(results.Count(false), 0);
+    EXPECT_EQ(board.mismatches->Runs, 1) << "pairs that match stay up";
 }
 
 TEST(Cards, ANewBoardForgetsTheHalfMadePairOfTheLastPlay) {
