@@ -110,7 +110,10 @@ const std::map<std::string, std::set<std::string>>& Operations() {
         {"RelativeMoveAniControl", {"DoAni", "SetEnabled"}},
         // Level scripts (src/levels).
         {"Lv41_Blocks", {"WhiteBlockClick", "Next", "SetEnabled"}},
+        {"g193_createFood", {"create", "stopCreate", "SetEnabled"}},
         {"g23_randomMove", {"stopMove", "SetEnabled"}},
+        {"g43_bird", {"FallOrAdsorb", "SetEnabled"}},
+        {"g90_Item", {"Adsorbent", "SetEnabled"}},
     };
     return table;
 }
