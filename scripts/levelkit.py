@@ -145,7 +145,23 @@ def write_level(number, root, solution, wrong, iq, mechanic, title, tip, subtip,
         "InGameDescription": title, "TipMessage": tip, "SubTipMessage": subtip, "LevelClearMessage": clear,
         "HasElement": False, "IQ": iq}})
     write_scripts(key, solution, wrong)
+    list_in_catalogue(key)
     with open(os.path.join(ROOT, "levels", key + ".notes.md"), "w", encoding="utf-8") as f:
         f.write(f"# {key} {title['中文']}\n\nMechanic: {mechanic}\n\n"
                 f"- **Question:** {question}\n- **Trick:** {trick}\n- **Expected first wrong idea:** {wrong_idea}\n"
                 f"- **Hint:** {tip['中文']} / {subtip['中文']}\n- **Blocks:** {blocks}\n")
+
+
+def list_in_catalogue(key):
+    """Adds levels/<key> to GameSetting's main line at its number's place (once)."""
+    path = os.path.join(ROOT, "GameSetting.json")
+    lines = open(path, encoding="utf-8").read().split("\n")
+    entry = f'      {{ "asset": "levels/{key}" }},'
+    if any(f'"levels/{key}"' in l for l in lines):
+        return
+    at = next(i for i, l in enumerate(lines) if '"LevelInfos"' in l) + 1
+    while '"levels/level_' in lines[at] and lines[at].split('level_')[1][:3] < key[-3:]:
+        at += 1
+    lines.insert(at, entry)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines))
