@@ -109,10 +109,17 @@ const std::map<std::string, std::set<std::string>>& Operations() {
         {"FollowMove", {"setCanMove", "setStopAll", "SetEnabled"}},
         {"RelativeMoveAniControl", {"DoAni", "SetEnabled"}},
         // Level scripts (src/levels).
+        {"Lv101_IceMountain", {"DoScale", "SetEnabled"}},
+        {"Lv109_PingPong", {"StartPingpong", "SetEnabled"}},
+        {"Lv127_Luopan", {"Stop", "SetEnabled"}},
         {"Lv41_Blocks", {"WhiteBlockClick", "Next", "SetEnabled"}},
         {"Lv6Card", {"SetCurCard", "TurnCard", "CheckLink", "SetEnabled"}},
         {"WuShiZiSetOrder", {"RandomPOS", "WuShi", "SetEnabled"}},
+        {"Lv87_Road", {"UnlinkWatermelon", "EnableBoxColliders", "SetEnabled"}},
+        {"g193_createFood", {"create", "stopCreate", "SetEnabled"}},
         {"g23_randomMove", {"stopMove", "SetEnabled"}},
+        {"g43_bird", {"FallOrAdsorb", "SetEnabled"}},
+        {"g90_Item", {"Adsorbent", "SetEnabled"}},
     };
     return table;
 }
