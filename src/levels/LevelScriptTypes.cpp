@@ -1,17 +1,29 @@
 #include "levels/LevelScriptTypes.h"
 
 #include "engine/NodeController.h"
+#include "levels/Lv101_IceMountain.h"
+#include "levels/Lv103_Boat.h"
+#include "levels/Lv104_Shark.h"
+#include "levels/Lv109_PingPong.h"
+#include "levels/Lv127_Luopan.h"
+#include "levels/Lv138_ShootSun.h"
 #include "levels/Lv41_Blocks.h"
 #include "levels/Lv55_Elephant.h"
 #include "levels/Lv55_ShowTipPanelAction.h"
 #include "levels/Lv77_ClockResCheck.h"
+#include "levels/Lv87_Road.h"
+#include "levels/Lv_105OnColliderEnter.h"
 #include "levels/g15_addAir.h"
 #include "levels/g15_leak.h"
 #include "levels/g23_randomMove.h"
 #include "levels/g25_xian.h"
 #include "levels/g80_checkRotate.h"
 #include "levels/g80_rotateAction.h"
+#include "blocks/touch/TriggerEnterSetup.h"
+#include "blocks/touch/UIDragTrigger.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/tween/TweenAnimation.h"
 #include "platform/ui/Text.h"
 
 namespace pelomir {
@@ -25,6 +37,20 @@ FieldInfo Delay() {
 }  // namespace
 
 void RegisterLevelScriptTypes(TypeRegistry& reg) {
+    reg.AddComponent<Lv101_IceMountain>("Lv101_IceMountain", {Field("transIceMountain", &Lv101_IceMountain::transIceMountain)});
+    reg.AddComponent<Lv103_Boat>("Lv103_Boat", {Field("transBottle", &Lv103_Boat::transBottle), Field("transCircle", &Lv103_Boat::transCircle),
+                                                Field("transDropWater1", &Lv103_Boat::transDropWater1),
+                                                Field("transDropWater2", &Lv103_Boat::transDropWater2),
+                                                Field("animWater1", &Lv103_Boat::animWater1), Field("animWater2", &Lv103_Boat::animWater2),
+                                                Field("animBoat", &Lv103_Boat::animBoat)});
+    reg.AddComponent<Lv104_Shark>("Lv104_Shark", {Field("shark", &Lv104_Shark::shark), Field("person", &Lv104_Shark::person),
+                                                  Field("catchDistance", &Lv104_Shark::catchDistance)});
+    reg.AddComponent<Lv109_PingPong>("Lv109_PingPong", {Field("batTrigger", &Lv109_PingPong::batTrigger), Field("ncWin", &Lv109_PingPong::ncWin),
+                                                        Field("ball", &Lv109_PingPong::ball), Field("ballDrag", &Lv109_PingPong::ballDrag),
+                                                        Field("force", &Lv109_PingPong::force)});
+    reg.AddComponent<Lv127_Luopan>("Lv127_Luopan", {Field("transPointer", &Lv127_Luopan::transPointer), Field("ncPointed", &Lv127_Luopan::ncPointed),
+                                                    Field("targetAngle", &Lv127_Luopan::targetAngle), Field("tolerance", &Lv127_Luopan::tolerance)});
+    reg.AddComponent<Lv138_ShootSun>("Lv138_ShootSun", {Field("transTarget", &Lv138_ShootSun::transTarget), Field("drag", &Lv138_ShootSun::drag)});
     reg.AddComponent<Lv41_Blocks>("Lv41_Blocks", {Field("transBlocks", &Lv41_Blocks::transBlocks),
                                                   Field("ncResetAndFinish", &Lv41_Blocks::ncResetAndFinish)});
     reg.AddComponent<Lv55_Elephant>("Lv55_Elephant", {Field("KeyCountText", &Lv55_Elephant::KeyCountText)});
@@ -32,6 +58,9 @@ void RegisterLevelScriptTypes(TypeRegistry& reg) {
     reg.AddComponent<Lv77_ClockResCheck>("Lv77_ClockResCheck",
                                          {Field("txt1", &Lv77_ClockResCheck::txt1), Field("txt2", &Lv77_ClockResCheck::txt2),
                                           Field("txt3", &Lv77_ClockResCheck::txt3), Field("txt4", &Lv77_ClockResCheck::txt4)});
+    reg.AddComponent<Lv87_Road>("Lv87_Road", {Field("transWatermelon", &Lv87_Road::transWatermelon), Field("oldWoman", &Lv87_Road::oldWoman),
+                                              Field("listCars", &Lv87_Road::listCars)});
+    reg.AddComponent<Lv_105OnColliderEnter>("Lv_105OnColliderEnter", {});
     reg.AddComponent<g15_addAir>("g15_addAir", {Delay<g15_addAir>(), Field("ball", &g15_addAir::ball)});
     reg.AddComponent<g15_leak>("g15_leak", {Delay<g15_leak>(), Field("air", &g15_leak::air), Field("Ball", &g15_leak::Ball)});
     reg.AddComponent<g23_randomMove>("g23_randomMove", {Field("speed", &g23_randomMove::speed), Field("width", &g23_randomMove::width),

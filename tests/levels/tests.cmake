@@ -1,3 +1,4 @@
 pelomir_test(levels
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LevelScriptsTest.cpp
-  DEPS pelomir::levels pelomir::engine pelomir::ui pelomir::tween)
+          ${CMAKE_CURRENT_LIST_DIR}/TiltAndContactScriptsTest.cpp
+  DEPS pelomir::levels pelomir::engine pelomir::ui pelomir::tween pelomir::blocks pelomir::physics pelomir::input)
