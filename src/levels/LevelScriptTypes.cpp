@@ -5,13 +5,22 @@
 #include "levels/Lv55_Elephant.h"
 #include "levels/Lv55_ShowTipPanelAction.h"
 #include "levels/Lv77_ClockResCheck.h"
+#include "levels/Lv_Frog.h"
+#include "levels/Lv_Race.h"
+#include "levels/g140_anim.h"
 #include "levels/g15_addAir.h"
 #include "levels/g15_leak.h"
+#include "levels/g187_drag.h"
+#include "levels/g191_drag.h"
+#include "levels/g208_fly.h"
 #include "levels/g23_randomMove.h"
 #include "levels/g25_xian.h"
 #include "levels/g80_checkRotate.h"
 #include "levels/g80_rotateAction.h"
+#include "levels/g8_angle.h"
+#include "levels/g8_fade.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
 namespace pelomir {
@@ -32,12 +41,25 @@ void RegisterLevelScriptTypes(TypeRegistry& reg) {
     reg.AddComponent<Lv77_ClockResCheck>("Lv77_ClockResCheck",
                                          {Field("txt1", &Lv77_ClockResCheck::txt1), Field("txt2", &Lv77_ClockResCheck::txt2),
                                           Field("txt3", &Lv77_ClockResCheck::txt3), Field("txt4", &Lv77_ClockResCheck::txt4)});
+    reg.AddComponent<Lv_Frog>("Lv_Frog", {Field("transPointer", &Lv_Frog::transPointer), Field("transPowerBar", &Lv_Frog::transPowerBar),
+                                          Field("transFrog", &Lv_Frog::transFrog), Field("IsThird", &Lv_Frog::IsThird)});
+    reg.AddComponent<Lv_Race>("Lv_Race", {Field("transRabbit", &Lv_Race::transRabbit), Field("transTurtle", &Lv_Race::transTurtle)});
+    reg.AddComponent<g140_anim>("g140_anim", {Field("body", &g140_anim::body), Field("red", &g140_anim::red),
+                                              Field("time", &g140_anim::time), Field("Nc", &g140_anim::Nc)});
     reg.AddComponent<g15_addAir>("g15_addAir", {Delay<g15_addAir>(), Field("ball", &g15_addAir::ball)});
     reg.AddComponent<g15_leak>("g15_leak", {Delay<g15_leak>(), Field("air", &g15_leak::air), Field("Ball", &g15_leak::Ball)});
+    reg.AddComponent<g187_drag>("g187_drag", {Field("tr", &g187_drag::tr), Field("AngleMinMax", &g187_drag::AngleMinMax)});
+    reg.AddComponent<g191_drag>("g191_drag", {Field("tr", &g191_drag::tr), Field("AngleMinMax", &g191_drag::AngleMinMax),
+                                              Field("stretching", &g191_drag::stretching)});
+    reg.AddComponent<g208_fly>("g208_fly", {Field("pool", &g208_fly::pool), Field("flys", &g208_fly::flys), Field("time", &g208_fly::time),
+                                            Field("MinMaxY", &g208_fly::MinMaxY)});
     reg.AddComponent<g23_randomMove>("g23_randomMove", {Field("speed", &g23_randomMove::speed), Field("width", &g23_randomMove::width),
                                                         Field("height", &g23_randomMove::height)});
     reg.AddComponent<g25_xian>("g25_xian", {Delay<g25_xian>(), Field("Items", &g25_xian::Items), Field("target", &g25_xian::target),
                                             Field("Limit", &g25_xian::Limit), Field("MinMaxAngle", &g25_xian::MinMaxAngle)});
+    reg.AddComponent<g8_angle>("g8_angle", {Delay<g8_angle>(), Field("item", &g8_angle::item), Field("target", &g8_angle::target),
+                                            Field("moveMinMax", &g8_angle::moveMinMax)});
+    reg.AddComponent<g8_fade>("g8_fade", {Delay<g8_fade>(), Field("img", &g8_fade::img), Field("trs", &g8_fade::trs)});
     reg.AddComponent<g80_rotateAction>("g80_rotateAction",
                                        {Delay<g80_rotateAction>(), Field("tr", &g80_rotateAction::tr),
                                         Field("rotateCount", &g80_rotateAction::rotateCount),
