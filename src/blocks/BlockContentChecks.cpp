@@ -109,7 +109,11 @@ const std::map<std::string, std::set<std::string>>& Operations() {
         {"FollowMove", {"setCanMove", "setStopAll", "SetEnabled"}},
         {"RelativeMoveAniControl", {"DoAni", "SetEnabled"}},
         // Level scripts (src/levels).
+        {"Lv101_IceMountain", {"DoScale", "SetEnabled"}},
+        {"Lv109_PingPong", {"StartPingpong", "SetEnabled"}},
+        {"Lv127_Luopan", {"Stop", "SetEnabled"}},
         {"Lv41_Blocks", {"WhiteBlockClick", "Next", "SetEnabled"}},
+        {"Lv87_Road", {"UnlinkWatermelon", "EnableBoxColliders", "SetEnabled"}},
         {"g23_randomMove", {"stopMove", "SetEnabled"}},
     };
     return table;

@@ -1,10 +1,20 @@
 #include "levels/LevelScriptTypes.h"
 
+#include "blocks/touch/TriggerEnterSetup.h"
+#include "blocks/touch/UIDragTrigger.h"
 #include "engine/NodeController.h"
+#include "levels/Lv101_IceMountain.h"
+#include "levels/Lv103_Boat.h"
+#include "levels/Lv104_Shark.h"
+#include "levels/Lv109_PingPong.h"
+#include "levels/Lv127_Luopan.h"
+#include "levels/Lv138_ShootSun.h"
 #include "levels/Lv41_Blocks.h"
 #include "levels/Lv55_Elephant.h"
 #include "levels/Lv55_ShowTipPanelAction.h"
 #include "levels/Lv77_ClockResCheck.h"
+#include "levels/Lv87_Road.h"
+#include "levels/Lv_105OnColliderEnter.h"
 #include "levels/Lv_Frog.h"
 #include "levels/Lv_Race.h"
 #include "levels/g140_anim.h"
@@ -20,6 +30,8 @@
 #include "levels/g8_angle.h"
 #include "levels/g8_fade.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/tween/TweenAnimation.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
@@ -34,6 +46,20 @@ FieldInfo Delay() {
 }  // namespace
 
 void RegisterLevelScriptTypes(TypeRegistry& reg) {
+    reg.AddComponent<Lv101_IceMountain>("Lv101_IceMountain", {Field("transIceMountain", &Lv101_IceMountain::transIceMountain)});
+    reg.AddComponent<Lv103_Boat>("Lv103_Boat", {Field("transBottle", &Lv103_Boat::transBottle), Field("transCircle", &Lv103_Boat::transCircle),
+                                                Field("transDropWater1", &Lv103_Boat::transDropWater1),
+                                                Field("transDropWater2", &Lv103_Boat::transDropWater2),
+                                                Field("animWater1", &Lv103_Boat::animWater1), Field("animWater2", &Lv103_Boat::animWater2),
+                                                Field("animBoat", &Lv103_Boat::animBoat)});
+    reg.AddComponent<Lv104_Shark>("Lv104_Shark", {Field("shark", &Lv104_Shark::shark), Field("person", &Lv104_Shark::person),
+                                                  Field("catchDistance", &Lv104_Shark::catchDistance)});
+    reg.AddComponent<Lv109_PingPong>("Lv109_PingPong", {Field("batTrigger", &Lv109_PingPong::batTrigger), Field("ncWin", &Lv109_PingPong::ncWin),
+                                                        Field("ball", &Lv109_PingPong::ball), Field("ballDrag", &Lv109_PingPong::ballDrag),
+                                                        Field("force", &Lv109_PingPong::force)});
+    reg.AddComponent<Lv127_Luopan>("Lv127_Luopan", {Field("transPointer", &Lv127_Luopan::transPointer), Field("ncPointed", &Lv127_Luopan::ncPointed),
+                                                    Field("targetAngle", &Lv127_Luopan::targetAngle), Field("tolerance", &Lv127_Luopan::tolerance)});
+    reg.AddComponent<Lv138_ShootSun>("Lv138_ShootSun", {Field("transTarget", &Lv138_ShootSun::transTarget), Field("drag", &Lv138_ShootSun::drag)});
     reg.AddComponent<Lv41_Blocks>("Lv41_Blocks", {Field("transBlocks", &Lv41_Blocks::transBlocks),
                                                   Field("ncResetAndFinish", &Lv41_Blocks::ncResetAndFinish)});
     reg.AddComponent<Lv55_Elephant>("Lv55_Elephant", {Field("KeyCountText", &Lv55_Elephant::KeyCountText)});
@@ -41,6 +67,9 @@ void RegisterLevelScriptTypes(TypeRegistry& reg) {
     reg.AddComponent<Lv77_ClockResCheck>("Lv77_ClockResCheck",
                                          {Field("txt1", &Lv77_ClockResCheck::txt1), Field("txt2", &Lv77_ClockResCheck::txt2),
                                           Field("txt3", &Lv77_ClockResCheck::txt3), Field("txt4", &Lv77_ClockResCheck::txt4)});
+    reg.AddComponent<Lv87_Road>("Lv87_Road", {Field("transWatermelon", &Lv87_Road::transWatermelon), Field("oldWoman", &Lv87_Road::oldWoman),
+                                              Field("listCars", &Lv87_Road::listCars)});
+    reg.AddComponent<Lv_105OnColliderEnter>("Lv_105OnColliderEnter", {});
     reg.AddComponent<Lv_Frog>("Lv_Frog", {Field("transPointer", &Lv_Frog::transPointer), Field("transPowerBar", &Lv_Frog::transPowerBar),
                                           Field("transFrog", &Lv_Frog::transFrog), Field("IsThird", &Lv_Frog::IsThird)});
     reg.AddComponent<Lv_Race>("Lv_Race", {Field("transRabbit", &Lv_Race::transRabbit), Field("transTurtle", &Lv_Race::transTurtle)});

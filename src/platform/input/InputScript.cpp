@@ -29,6 +29,7 @@ const char* ScriptStep::Name() const {
         case Kind::Brightness: return "brightness";
         case Kind::Key: return "key";
         case Kind::Expect: return "expect";
+        case Kind::Turn: return "turn";
     }
     return "?";
 }
@@ -97,7 +98,7 @@ struct Reader {
     }
 };
 
-const char* kKinds[] = {"tap", "drag", "hold", "swipe", "twoFinger", "tilt", "flip", "shake", "brightness", "key", "expect"};
+const char* kKinds[] = {"tap", "drag", "hold", "swipe", "twoFinger", "tilt", "flip", "shake", "brightness", "key", "expect", "turn"};
 
 }  // namespace
 
@@ -123,12 +124,12 @@ Result<InputScript> InputScript::Parse(const Json& doc, std::string_view source)
         if (*at < lastAt) return r.Err(w + "/at", "steps must be in time order");
         st.at = lastAt = *at;
         int found = -1;
-        for (int k = 0; k < 11; ++k)
+        for (int k = 0; k < 12; ++k)
             if (j.contains(kKinds[k])) {
                 if (found >= 0) return r.Err(w, std::string("one action per step (") + kKinds[found] + " and " + kKinds[k] + ")");
                 found = k;
             }
-        if (found < 0) return r.Err(w, "no action (tap, drag, hold, swipe, twoFinger, tilt, flip, shake, brightness, key, expect)");
+        if (found < 0) return r.Err(w, "no action (tap, drag, hold, swipe, twoFinger, tilt, turn, flip, shake, brightness, key, expect)");
         st.kind = static_cast<ScriptStep::Kind>(found);
         const Json& v = j[kKinds[found]];
         std::string vw = w + "/" + kKinds[found];
@@ -195,6 +196,15 @@ Result<InputScript> InputScript::Parse(const Json& doc, std::string_view source)
                 st.tilt = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
                 if (st.tilt.Length() < 1e-3f) return r.Err(vw, "has no direction");
                 auto d = r.Duration(j, w, -1.0f);
+                if (!d) return d.failure();
+                st.duration = *d;
+                break;
+            }
+            case K::Turn: {
+                auto n = r.Number(v, vw);
+                if (!n) return n.failure();
+                st.turn = *n;
+                auto d = r.Duration(j, w, 1.0f);
                 if (!d) return d.failure();
                 st.duration = *d;
                 break;
@@ -423,6 +433,20 @@ void InputScriptPlayer::StartStep(const ScriptStep& s) {
             break;
         }
         case K::Tilt: sensors.SetTilt(s.tilt, s.duration); break;
+        case K::Turn: {
+            // Steady from where the phone is to `turn`, like holding Q or E.
+            auto act = std::make_unique<Action>();
+            float from = sensors.Yaw(), by = DeltaAngle(from, s.turn), duration = s.duration;
+            double start = elapsed_;
+            act->frame = [&sensors, from, by, duration, start](double now) {
+                float u = duration > 0 ? static_cast<float>((now - start) / duration) : 1.0f;
+                if (u > 1) u = 1;
+                sensors.SetYaw(from + by * u);
+                return u >= 1;
+            };
+            actions_.push_back(std::move(act));
+            break;
+        }
         case K::Flip: sensors.SetFaceDown(s.flag); break;
         case K::Shake: sensors.Shake(s.amount); break;
         case K::Brightness: sensors.SetBrightness(s.amount); break;

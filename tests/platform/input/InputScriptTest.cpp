@@ -190,6 +190,19 @@ TEST_F(InputScriptTest, SensorsAndTheBackKey) {
     EXPECT_TRUE(s.Snapshot().shaking);
 }
 
+TEST_F(InputScriptTest, ATurnGoesSteadilyTheShortWayAndStaysTurned) {
+    Sensors& s = in.GetSensors();
+    s.SetYaw(-20);
+    std::vector<float> yaws;
+    in.Updated().Connect([&] { yaws.push_back(s.Yaw()); }).Release();
+    auto r = Play(R"([{"at":0,"turn":150,"duration":1},{"at":1.5,"turn":-170,"duration":0.5}])");
+    EXPECT_TRUE(r.passed) << r.message;
+    EXPECT_NEAR(yaws.at(30), 65, 2) << "half way from -20 to 150";
+    EXPECT_NEAR(yaws.at(80), 150, 1e-3) << "left where it went";
+    EXPECT_NEAR(yaws.at(105), 170, 2) << "on through 180, not back through 0";
+    EXPECT_NEAR(s.Yaw(), -170, 1e-3);
+}
+
 TEST_F(InputScriptTest, ExpectComparesTheOutcome) {
     // A "level" that is cleared by a press on the box and marked wrong by one elsewhere.
     in.Updated().Connect([this] {
