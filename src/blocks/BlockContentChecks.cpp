@@ -114,6 +114,11 @@ const std::map<std::string, std::set<std::string>>& Operations() {
         {"Lv127_Luopan", {"Stop", "SetEnabled"}},
         {"Lv41_Blocks", {"WhiteBlockClick", "Next", "SetEnabled"}},
         {"Lv87_Road", {"UnlinkWatermelon", "EnableBoxColliders", "SetEnabled"}},
+        {"Lv_Frog", {"Hold", "Release", "SetEnabled"}},
+        {"Lv_Race", {"StartRace", "StopRabbit", "ContinueRabbit", "KillRabiit", "SetEnabled"}},
+        {"g140_anim", {"drinkBlood", "check", "SetEnabled"}},
+        {"g191_drag", {"reset", "SetEnabled"}},
+        {"g208_fly", {"Stop", "SetEnabled"}},
         {"g23_randomMove", {"stopMove", "SetEnabled"}},
     };
     return table;
