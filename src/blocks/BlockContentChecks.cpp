@@ -119,7 +119,10 @@ const std::map<std::string, std::set<std::string>>& Operations() {
         {"g140_anim", {"drinkBlood", "check", "SetEnabled"}},
         {"g191_drag", {"reset", "SetEnabled"}},
         {"g208_fly", {"Stop", "SetEnabled"}},
+        {"g193_createFood", {"create", "stopCreate", "SetEnabled"}},
         {"g23_randomMove", {"stopMove", "SetEnabled"}},
+        {"g43_bird", {"FallOrAdsorb", "SetEnabled"}},
+        {"g90_Item", {"Adsorbent", "SetEnabled"}},
     };
     return table;
 }
