@@ -156,8 +156,8 @@ Result<InputScript> InputScript::Parse(const Json& doc, std::string_view source)
                 st.duration = *d;
                 if (st.kind == K::Drag && v.contains("via")) {
                     if (!v["via"].is_array()) return r.Err(vw + "/via", "expected a list of targets");
-                    for (size_t i = 0; i < v["via"].size(); ++i) {
-                        auto t = r.Target(v["via"][i], vw + "/via/" + std::to_string(i));
+                    for (size_t k = 0; k < v["via"].size(); ++k) {
+                        auto t = r.Target(v["via"][k], vw + "/via/" + std::to_string(k));
                         if (!t) return t.failure();
                         st.via.push_back(*t);
                     }
@@ -353,27 +353,14 @@ void InputScriptPlayer::StartStep(const ScriptStep& s) {
     Input& in = Input::Current();
     Sensors& sensors = in.GetSensors();
     using K = ScriptStep::Kind;
-    // Through the corners of `path` at an even speed along it.
-    auto stroke = [&](std::vector<Vec2> path, float duration, bool holdStill, float wait = 0) {
-        Vec2 from = path.front(), to = path.back();
-        std::vector<float> at{0};  // length of the path up to each corner
-        for (size_t i = 1; i < path.size(); ++i) at.push_back(at.back() + (path[i] - path[i - 1]).Length());
-        auto pointAt = [path, at](float u) {
-            float d = u * at.back();
-            for (size_t i = 1; i < path.size(); ++i)
-                if (d <= at[i] || i + 1 == path.size()) {
-                    float seg = at[i] - at[i - 1];
-                    return seg > 0 ? path[i - 1] + (path[i] - path[i - 1]) * ((d - at[i - 1]) / seg) : path[i];
-                }
-            return path.back();
-        };
+    auto stroke = [&](Vec2 from, Vec2 to, float duration, bool holdStill, float wait = 0) {
         auto a = std::make_unique<Action>();
         int f = TakeFinger();
         a->fingers = {f};
         in.BeginTouch(f, from);
         double start = elapsed_ + wait;  // the finger rests where it went down first
         auto arrived = std::make_shared<bool>(false);
-        a->frame = [&in, f, to, duration, start, holdStill, arrived, pointAt](double now) {
+        a->frame = [&in, f, from, to, duration, start, holdStill, arrived](double now) {
             if (*arrived) {
                 in.EndTouch(f, to);
                 return true;
@@ -391,7 +378,7 @@ void InputScriptPlayer::StartStep(const ScriptStep& s) {
                 }
                 return false;
             }
-            in.MoveTouch(f, pointAt(u));
+            in.MoveTouch(f, from + (to - from) * u);
             return false;
         };
         actions_.push_back(std::move(a));
@@ -401,13 +388,13 @@ void InputScriptPlayer::StartStep(const ScriptStep& s) {
             auto p = Resolve(s.a);
             if (!p) return Fail(s, p.error());
             // Down this frame, up the next.
-            stroke({*p, *p}, 0, true);
+            stroke(*p, *p, 0, true);
             break;
         }
         case K::Hold: {
             auto p = Resolve(s.a);
             if (!p) return Fail(s, p.error());
-            stroke({*p, *p}, s.duration, true);
+            stroke(*p, *p, s.duration, true);
             break;
         }
         case K::Drag:
@@ -416,14 +403,48 @@ void InputScriptPlayer::StartStep(const ScriptStep& s) {
             if (!a) return Fail(s, a.error());
             auto b = Resolve(s.b);
             if (!b) return Fail(s, b.error());
-            std::vector<Vec2> path{*a};
+            if (s.via.empty()) {
+                stroke(*a, *b, s.duration, false, s.wait);
+                break;
+            }
+            // One finger through every point without lifting (rubbing, tracing), at a
+            // steady speed along the whole way.
+            std::vector<Vec2> pts{*a};
             for (const ScriptTarget& t : s.via) {
                 auto p = Resolve(t);
                 if (!p) return Fail(s, p.error());
-                path.push_back(*p);
+                pts.push_back(*p);
             }
-            path.push_back(*b);
-            stroke(std::move(path), s.duration, false, s.wait);
+            pts.push_back(*b);
+            std::vector<float> along{0};
+            for (size_t k = 1; k < pts.size(); ++k) along.push_back(along.back() + Vec2::Distance(pts[k - 1], pts[k]));
+            auto act = std::make_unique<Action>();
+            int f = TakeFinger();
+            act->fingers = {f};
+            in.BeginTouch(f, pts.front());
+            double start = elapsed_ + s.wait;
+            float duration = s.duration;
+            auto arrived = std::make_shared<bool>(false);
+            act->frame = [&in, f, pts, along, duration, start, arrived](double now) {
+                if (*arrived) {
+                    in.EndTouch(f, pts.back());
+                    return true;
+                }
+                if (now < start) return false;
+                float u = duration > 0 ? static_cast<float>((now - start) / duration) : 1.0f;
+                if (u >= 1 - 1e-6f) {
+                    u = 1;
+                    *arrived = true;
+                }
+                float d = u * along.back();
+                size_t k = 1;
+                while (k + 1 < pts.size() && along[k] < d) ++k;
+                float seg = along[k] - along[k - 1];
+                float t = seg > 0 ? (d - along[k - 1]) / seg : 1.0f;
+                in.MoveTouch(f, pts[k - 1] + (pts[k] - pts[k - 1]) * std::clamp(t, 0.0f, 1.0f));
+                return false;
+            };
+            actions_.push_back(std::move(act));
             break;
         }
         case K::TwoFinger: {
