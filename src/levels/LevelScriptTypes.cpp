@@ -1,5 +1,7 @@
 #include "levels/LevelScriptTypes.h"
 
+#include "blocks/touch/TriggerEnterSetup.h"
+#include "blocks/touch/UIDragTrigger.h"
 #include "engine/NodeController.h"
 #include "levels/GouHuoLevelRemake.h"
 #include "levels/Lv101_IceMountain.h"
@@ -14,9 +16,15 @@
 #include "levels/Lv77_ClockResCheck.h"
 #include "levels/Lv87_Road.h"
 #include "levels/Lv_105OnColliderEnter.h"
+#include "levels/Lv_Frog.h"
+#include "levels/Lv_Race.h"
+#include "levels/g140_anim.h"
 #include "levels/g15_addAir.h"
 #include "levels/g15_leak.h"
+#include "levels/g187_drag.h"
+#include "levels/g191_drag.h"
 #include "levels/g193_createFood.h"
+#include "levels/g208_fly.h"
 #include "levels/g20_moveCheck.h"
 #include "levels/g20_moveControl.h"
 #include "levels/g20_setParentAndMove.h"
@@ -27,15 +35,16 @@
 #include "levels/g43_fallAction.h"
 #include "levels/g80_checkRotate.h"
 #include "levels/g80_rotateAction.h"
+#include "levels/g8_angle.h"
+#include "levels/g8_fade.h"
 #include "levels/g90_Item.h"
 #include "levels/g90_checkTriggerCount.h"
 #include "levels/g90_grid.h"
 #include "levels/g90_triggerCount.h"
-#include "blocks/touch/TriggerEnterSetup.h"
-#include "blocks/touch/UIDragTrigger.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/tween/TweenAnimation.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
 namespace pelomir {
@@ -79,8 +88,18 @@ void RegisterLevelScriptTypes(TypeRegistry& reg) {
     reg.AddComponent<Lv87_Road>("Lv87_Road", {Field("transWatermelon", &Lv87_Road::transWatermelon), Field("oldWoman", &Lv87_Road::oldWoman),
                                               Field("listCars", &Lv87_Road::listCars)});
     reg.AddComponent<Lv_105OnColliderEnter>("Lv_105OnColliderEnter", {});
+    reg.AddComponent<Lv_Frog>("Lv_Frog", {Field("transPointer", &Lv_Frog::transPointer), Field("transPowerBar", &Lv_Frog::transPowerBar),
+                                          Field("transFrog", &Lv_Frog::transFrog), Field("IsThird", &Lv_Frog::IsThird)});
+    reg.AddComponent<Lv_Race>("Lv_Race", {Field("transRabbit", &Lv_Race::transRabbit), Field("transTurtle", &Lv_Race::transTurtle)});
+    reg.AddComponent<g140_anim>("g140_anim", {Field("body", &g140_anim::body), Field("red", &g140_anim::red),
+                                              Field("time", &g140_anim::time), Field("Nc", &g140_anim::Nc)});
     reg.AddComponent<g15_addAir>("g15_addAir", {Delay<g15_addAir>(), Field("ball", &g15_addAir::ball)});
     reg.AddComponent<g15_leak>("g15_leak", {Delay<g15_leak>(), Field("air", &g15_leak::air), Field("Ball", &g15_leak::Ball)});
+    reg.AddComponent<g187_drag>("g187_drag", {Field("tr", &g187_drag::tr), Field("AngleMinMax", &g187_drag::AngleMinMax)});
+    reg.AddComponent<g191_drag>("g191_drag", {Field("tr", &g191_drag::tr), Field("AngleMinMax", &g191_drag::AngleMinMax),
+                                              Field("stretching", &g191_drag::stretching)});
+    reg.AddComponent<g208_fly>("g208_fly", {Field("pool", &g208_fly::pool), Field("flys", &g208_fly::flys), Field("time", &g208_fly::time),
+                                            Field("MinMaxY", &g208_fly::MinMaxY)});
     reg.AddComponent<g193_createFood>(
         "g193_createFood", {Field("time", &g193_createFood::time), Field("fallFoods", &g193_createFood::fallFoods),
                             Field("getFoods", &g193_createFood::getFoods), Field("fallParent", &g193_createFood::fallParent),
@@ -105,6 +124,9 @@ void RegisterLevelScriptTypes(TypeRegistry& reg) {
                                                         Field("height", &g23_randomMove::height)});
     reg.AddComponent<g25_xian>("g25_xian", {Delay<g25_xian>(), Field("Items", &g25_xian::Items), Field("target", &g25_xian::target),
                                             Field("Limit", &g25_xian::Limit), Field("MinMaxAngle", &g25_xian::MinMaxAngle)});
+    reg.AddComponent<g8_angle>("g8_angle", {Delay<g8_angle>(), Field("item", &g8_angle::item), Field("target", &g8_angle::target),
+                                            Field("moveMinMax", &g8_angle::moveMinMax)});
+    reg.AddComponent<g8_fade>("g8_fade", {Delay<g8_fade>(), Field("img", &g8_fade::img), Field("trs", &g8_fade::trs)});
     reg.AddComponent<g43_bird>("g43_bird", {Field("bird", &g43_bird::bird), Field("branch", &g43_bird::branch), Field("tree", &g43_bird::tree),
                                             Field("finishPoint", &g43_bird::finishPoint), Field("ncFall", &g43_bird::ncFall)});
     reg.AddEnum<g43_birdMoveAction::Side>("g43_birdMoveAction.Side", {{"left", g43_birdMoveAction::Side::left},
