@@ -108,11 +108,15 @@ const std::map<std::string, std::set<std::string>>& Operations() {
         {"RandomChangePos", {"Change", "SetEnabled"}},
         {"FollowMove", {"setCanMove", "setStopAll", "SetEnabled"}},
         {"RelativeMoveAniControl", {"DoAni", "SetEnabled"}},
+        // The festival's catch game (src/events/festival).
+        {"CaiShenCreate", {"StartCreate", "StopCreate", "SetEnabled"}},
         // Level scripts (src/levels).
         {"Lv101_IceMountain", {"DoScale", "SetEnabled"}},
         {"Lv109_PingPong", {"StartPingpong", "SetEnabled"}},
         {"Lv127_Luopan", {"Stop", "SetEnabled"}},
         {"Lv41_Blocks", {"WhiteBlockClick", "Next", "SetEnabled"}},
+        {"Lv6Card", {"SetCurCard", "TurnCard", "CheckLink", "SetEnabled"}},
+        {"WuShiZiSetOrder", {"RandomPOS", "WuShi", "SetEnabled"}},
         {"Lv87_Road", {"UnlinkWatermelon", "EnableBoxColliders", "SetEnabled"}},
         {"Lv_Frog", {"Hold", "Release", "SetEnabled"}},
         {"Lv_Race", {"StartRace", "StopRabbit", "ContinueRabbit", "KillRabiit", "SetEnabled"}},
