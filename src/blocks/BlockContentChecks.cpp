@@ -114,7 +114,15 @@ const std::map<std::string, std::set<std::string>>& Operations() {
         {"Lv127_Luopan", {"Stop", "SetEnabled"}},
         {"Lv41_Blocks", {"WhiteBlockClick", "Next", "SetEnabled"}},
         {"Lv87_Road", {"UnlinkWatermelon", "EnableBoxColliders", "SetEnabled"}},
+        {"Lv_Frog", {"Hold", "Release", "SetEnabled"}},
+        {"Lv_Race", {"StartRace", "StopRabbit", "ContinueRabbit", "KillRabiit", "SetEnabled"}},
+        {"g140_anim", {"drinkBlood", "check", "SetEnabled"}},
+        {"g191_drag", {"reset", "SetEnabled"}},
+        {"g208_fly", {"Stop", "SetEnabled"}},
+        {"g193_createFood", {"create", "stopCreate", "SetEnabled"}},
         {"g23_randomMove", {"stopMove", "SetEnabled"}},
+        {"g43_bird", {"FallOrAdsorb", "SetEnabled"}},
+        {"g90_Item", {"Adsorbent", "SetEnabled"}},
     };
     return table;
 }

@@ -14,6 +14,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "ui/PanelQueue.h"
 
 namespace pelomir {
 
@@ -86,9 +87,16 @@ void SpringFestivalNoticePanel::OnCreate() {
         .Subscribe([self](const ShowSpringFestivalOpenMsg& m) {
             auto* p = self.Get();
             if (!p) return;
-            p->ShowFace(m.bShowOpen);
-            p->Tick();
-            p->Owner().SetActive(true);
+            // Waits its turn behind a panel already up; the face is the one asked last.
+            p->openFace = m.bShowOpen;
+            PanelQueue::Request(p->Owner(), PanelTurn::Announcement, [self] {
+                auto* n = self.Get();
+                if (!n) return false;
+                n->ShowFace(n->openFace);
+                n->Tick();
+                n->Owner().SetActive(true);
+                return true;
+            });
         })
         .AddTo(*this);
     OnClick(btnGo, *this, [] { GameManager::EnterFestivalLevelSelectScene(); });
