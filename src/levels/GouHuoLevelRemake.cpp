@@ -38,12 +38,14 @@ void GouHuoLevelRemake::Update() {
 }
 
 void GouHuoLevelRemake::PointerEnter(PointerEvent& e) {
+    if (isDebug) LogInfo("levels", "enter ({},{})", e.position.x, e.position.y);
     if (!isCheck) return;
     if (isFirst) enterPos = e.position;
     isFirst = false;
 }
 
 void GouHuoLevelRemake::PointerExit(PointerEvent& e) {
+    if (isDebug) LogInfo("levels", "exit ({},{}) lifting {}", e.position.x, e.position.y, Lifting(e.pointerId));
     if (!isCheck) return;
     // A lifted finger also leaves the object; that is the end of the rubbing, not a stroke.
     if (Lifting(e.pointerId)) {

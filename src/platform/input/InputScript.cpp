@@ -154,6 +154,14 @@ Result<InputScript> InputScript::Parse(const Json& doc, std::string_view source)
                 st.a = *a;
                 st.b = *b;
                 st.duration = *d;
+                if (st.kind == K::Drag && v.contains("via")) {
+                    if (!v["via"].is_array()) return r.Err(vw + "/via", "expected a list of targets");
+                    for (size_t k = 0; k < v["via"].size(); ++k) {
+                        auto t = r.Target(v["via"][k], vw + "/via/" + std::to_string(k));
+                        if (!t) return t.failure();
+                        st.via.push_back(*t);
+                    }
+                }
                 if (st.kind == K::Drag && v.contains("wait")) {
                     auto wait = r.Number(v["wait"], vw + "/wait");
                     if (!wait) return wait.failure();
@@ -395,7 +403,48 @@ void InputScriptPlayer::StartStep(const ScriptStep& s) {
             if (!a) return Fail(s, a.error());
             auto b = Resolve(s.b);
             if (!b) return Fail(s, b.error());
-            stroke(*a, *b, s.duration, false, s.wait);
+            if (s.via.empty()) {
+                stroke(*a, *b, s.duration, false, s.wait);
+                break;
+            }
+            // One finger through every point without lifting (rubbing, tracing), at a
+            // steady speed along the whole way.
+            std::vector<Vec2> pts{*a};
+            for (const ScriptTarget& t : s.via) {
+                auto p = Resolve(t);
+                if (!p) return Fail(s, p.error());
+                pts.push_back(*p);
+            }
+            pts.push_back(*b);
+            std::vector<float> along{0};
+            for (size_t k = 1; k < pts.size(); ++k) along.push_back(along.back() + Vec2::Distance(pts[k - 1], pts[k]));
+            auto act = std::make_unique<Action>();
+            int f = TakeFinger();
+            act->fingers = {f};
+            in.BeginTouch(f, pts.front());
+            double start = elapsed_ + s.wait;
+            float duration = s.duration;
+            auto arrived = std::make_shared<bool>(false);
+            act->frame = [&in, f, pts, along, duration, start, arrived](double now) {
+                if (*arrived) {
+                    in.EndTouch(f, pts.back());
+                    return true;
+                }
+                if (now < start) return false;
+                float u = duration > 0 ? static_cast<float>((now - start) / duration) : 1.0f;
+                if (u >= 1 - 1e-6f) {
+                    u = 1;
+                    *arrived = true;
+                }
+                float d = u * along.back();
+                size_t k = 1;
+                while (k + 1 < pts.size() && along[k] < d) ++k;
+                float seg = along[k] - along[k - 1];
+                float t = seg > 0 ? (d - along[k - 1]) / seg : 1.0f;
+                in.MoveTouch(f, pts[k - 1] + (pts[k] - pts[k - 1]) * std::clamp(t, 0.0f, 1.0f));
+                return false;
+            };
+            actions_.push_back(std::move(act));
             break;
         }
         case K::TwoFinger: {

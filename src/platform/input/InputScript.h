@@ -36,6 +36,7 @@ struct ScriptStep {
     double at = 0;
     std::string where;  // "steps/3", for messages
     ScriptTarget a, b;  // tap/hold: a; drag/swipe: a to b; twoFinger: a is the centre
+    std::vector<ScriptTarget> via;  // drag: points passed between a and b, at one steady speed
     float duration = 0;
     float wait = 0;         // drag: seconds the finger rests where it went down before moving
     float rotate = 0;       // twoFinger: degrees, counter-clockwise on screen
