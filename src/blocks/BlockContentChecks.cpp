@@ -113,6 +113,8 @@ const std::map<std::string, std::set<std::string>>& Operations() {
         {"Lv109_PingPong", {"StartPingpong", "SetEnabled"}},
         {"Lv127_Luopan", {"Stop", "SetEnabled"}},
         {"Lv41_Blocks", {"WhiteBlockClick", "Next", "SetEnabled"}},
+        {"Lv6Card", {"SetCurCard", "TurnCard", "CheckLink", "SetEnabled"}},
+        {"WuShiZiSetOrder", {"RandomPOS", "WuShi", "SetEnabled"}},
         {"Lv87_Road", {"UnlinkWatermelon", "EnableBoxColliders", "SetEnabled"}},
         {"Lv_Frog", {"Hold", "Release", "SetEnabled"}},
         {"Lv_Race", {"StartRace", "StopRabbit", "ContinueRabbit", "KillRabiit", "SetEnabled"}},

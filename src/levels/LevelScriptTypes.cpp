@@ -10,14 +10,19 @@
 #include "levels/Lv109_PingPong.h"
 #include "levels/Lv127_Luopan.h"
 #include "levels/Lv138_ShootSun.h"
+#include "levels/Lv160_qiuyin.h"
 #include "levels/Lv41_Blocks.h"
 #include "levels/Lv55_Elephant.h"
 #include "levels/Lv55_ShowTipPanelAction.h"
+#include "levels/Lv6Card.h"
 #include "levels/Lv77_ClockResCheck.h"
 #include "levels/Lv87_Road.h"
 #include "levels/Lv_105OnColliderEnter.h"
 #include "levels/Lv_Frog.h"
 #include "levels/Lv_Race.h"
+#include "levels/WuShiZiSetOrder.h"
+#include "levels/g100_LLKAction.h"
+#include "levels/g100_LianLianKan.h"
 #include "levels/g140_anim.h"
 #include "levels/g15_addAir.h"
 #include "levels/g15_leak.h"
@@ -28,6 +33,8 @@
 #include "levels/g20_moveCheck.h"
 #include "levels/g20_moveControl.h"
 #include "levels/g20_setParentAndMove.h"
+#include "levels/g230_LLKAction.h"
+#include "levels/g230_LianLianKan.h"
 #include "levels/g23_randomMove.h"
 #include "levels/g25_xian.h"
 #include "levels/g43_bird.h"
@@ -42,6 +49,7 @@
 #include "levels/g90_grid.h"
 #include "levels/g90_triggerCount.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/ui/Image.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/tween/TweenAnimation.h"
 #include "platform/ui/Image.h"
@@ -58,6 +66,10 @@ FieldInfo Delay() {
 }  // namespace
 
 void RegisterLevelScriptTypes(TypeRegistry& reg) {
+    reg.AddComponent<Lv160_qiuyin>("Lv160_qiuyin", {Field("goLinePointsCorrect", &Lv160_qiuyin::goLinePointsCorrect),
+                                                    Field("ncWin", &Lv160_qiuyin::ncWin), Field("ncWrong", &Lv160_qiuyin::ncWrong),
+                                                    Field("litPoints", &Lv160_qiuyin::litPoints),
+                                                    Field("segments", &Lv160_qiuyin::segments)});
     reg.AddEnum<GouHuoLevelRemake::SlideDir>("GouHuoLevelRemake.SlideDir", {{"X", GouHuoLevelRemake::SlideDir::X}, {"Y", GouHuoLevelRemake::SlideDir::Y}});
     reg.AddComponent<GouHuoLevelRemake>(
         "GouHuoLevelRemake", {Field("dir", &GouHuoLevelRemake::dir), Field("minDistance", &GouHuoLevelRemake::minDistance),
@@ -82,6 +94,8 @@ void RegisterLevelScriptTypes(TypeRegistry& reg) {
                                                   Field("ncResetAndFinish", &Lv41_Blocks::ncResetAndFinish)});
     reg.AddComponent<Lv55_Elephant>("Lv55_Elephant", {Field("KeyCountText", &Lv55_Elephant::KeyCountText)});
     reg.AddComponent<Lv55_ShowTipPanelAction>("Lv55_ShowTipPanelAction", {Delay<Lv55_ShowTipPanelAction>()});
+    reg.AddComponent<Lv6Card>("Lv6Card", {Field("cardRoot", &Lv6Card::cardRoot), Field("transStopTouch", &Lv6Card::transStopTouch),
+                                          Field("ncMismatch", &Lv6Card::ncMismatch)});
     reg.AddComponent<Lv77_ClockResCheck>("Lv77_ClockResCheck",
                                          {Field("txt1", &Lv77_ClockResCheck::txt1), Field("txt2", &Lv77_ClockResCheck::txt2),
                                           Field("txt3", &Lv77_ClockResCheck::txt3), Field("txt4", &Lv77_ClockResCheck::txt4)});
@@ -95,6 +109,13 @@ void RegisterLevelScriptTypes(TypeRegistry& reg) {
                                               Field("time", &g140_anim::time), Field("Nc", &g140_anim::Nc)});
     reg.AddComponent<g15_addAir>("g15_addAir", {Delay<g15_addAir>(), Field("ball", &g15_addAir::ball)});
     reg.AddComponent<g15_leak>("g15_leak", {Delay<g15_leak>(), Field("air", &g15_leak::air), Field("Ball", &g15_leak::Ball)});
+    reg.AddComponent<g100_LLKAction>("g100_LLKAction", {Delay<g100_LLKAction>(), Field("CardFace", &g100_LLKAction::CardFace),
+                                                        Field("CardBack", &g100_LLKAction::CardBack), Field("Select", &g100_LLKAction::Select),
+                                                        Field("Value", &g100_LLKAction::Value)});
+    reg.AddComponent<g100_LianLianKan>("g100_LianLianKan", {});
+    reg.AddComponent<g230_LLKAction>("g230_LLKAction",
+                                     {Delay<g230_LLKAction>(), Field("smoke", &g230_LLKAction::smoke), Field("Value", &g230_LLKAction::Value)});
+    reg.AddComponent<g230_LianLianKan>("g230_LianLianKan", {});
     reg.AddComponent<g187_drag>("g187_drag", {Field("tr", &g187_drag::tr), Field("AngleMinMax", &g187_drag::AngleMinMax)});
     reg.AddComponent<g191_drag>("g191_drag", {Field("tr", &g191_drag::tr), Field("AngleMinMax", &g191_drag::AngleMinMax),
                                               Field("stretching", &g191_drag::stretching)});
@@ -124,6 +145,13 @@ void RegisterLevelScriptTypes(TypeRegistry& reg) {
                                                         Field("height", &g23_randomMove::height)});
     reg.AddComponent<g25_xian>("g25_xian", {Delay<g25_xian>(), Field("Items", &g25_xian::Items), Field("target", &g25_xian::target),
                                             Field("Limit", &g25_xian::Limit), Field("MinMaxAngle", &g25_xian::MinMaxAngle)});
+    reg.AddComponent<WuShiZiSetOrder>(
+        "WuShiZiSetOrder",
+        {Field("POSList", &WuShiZiSetOrder::POSList), Field("HPOSList", &WuShiZiSetOrder::HPOSList),
+         Field("POSCount", &WuShiZiSetOrder::POSCount), Field("NormalPos", &WuShiZiSetOrder::NormalPos),
+         Field("HNormalPos", &WuShiZiSetOrder::HNormalPos), Field("JDT", &WuShiZiSetOrder::JDT), Field("leaveTime", &WuShiZiSetOrder::leaveTime),
+         Field("Buttons", &WuShiZiSetOrder::Buttons), Field("StartButton", &WuShiZiSetOrder::StartButton),
+         Field("FailNC", &WuShiZiSetOrder::FailNC), Field("WinNC", &WuShiZiSetOrder::WinNC)});
     reg.AddComponent<g8_angle>("g8_angle", {Delay<g8_angle>(), Field("item", &g8_angle::item), Field("target", &g8_angle::target),
                                             Field("moveMinMax", &g8_angle::moveMinMax)});
     reg.AddComponent<g8_fade>("g8_fade", {Delay<g8_fade>(), Field("img", &g8_fade::img), Field("trs", &g8_fade::trs)});

@@ -3,4 +3,5 @@ pelomir_test(levels
           ${CMAKE_CURRENT_LIST_DIR}/MotionScriptsTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/TiltAndContactScriptsTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/MiniGamesTest.cpp
-  DEPS pelomir::levels pelomir::engine pelomir::ui pelomir::tween pelomir::blocks pelomir::physics pelomir::input)
+          ${CMAKE_CURRENT_LIST_DIR}/PairAndMemoryGamesTest.cpp
+  DEPS pelomir::levels pelomir::engine pelomir::ui pelomir::tween pelomir::blocks pelomir::physics pelomir::input pelomir::render)
