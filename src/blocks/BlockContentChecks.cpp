@@ -108,6 +108,8 @@ const std::map<std::string, std::set<std::string>>& Operations() {
         {"RandomChangePos", {"Change", "SetEnabled"}},
         {"FollowMove", {"setCanMove", "setStopAll", "SetEnabled"}},
         {"RelativeMoveAniControl", {"DoAni", "SetEnabled"}},
+        // The festival's catch game (src/events/festival).
+        {"CaiShenCreate", {"StartCreate", "StopCreate", "SetEnabled"}},
         // Level scripts (src/levels).
         {"Lv101_IceMountain", {"DoScale", "SetEnabled"}},
         {"Lv109_PingPong", {"StartPingpong", "SetEnabled"}},

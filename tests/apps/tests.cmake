@@ -45,7 +45,7 @@ foreach(flow IN LISTS game_flows)
   set(data ${CMAKE_BINARY_DIR}/test-data/flow-${name})
   add_test(NAME game_flow_${name}_fresh COMMAND ${CMAKE_COMMAND} -E rm -rf ${data})
   set_tests_properties(game_flow_${name}_fresh PROPERTIES FIXTURES_SETUP flow_${name})
-  add_test(NAME game_flow_${name} COMMAND pelomir --headless --script ${flow} --data-dir ${data} --seed 7)
+  add_test(NAME game_flow_${name} COMMAND pelomir --headless --script ${flow} --data-dir ${data})
   set_tests_properties(game_flow_${name} PROPERTIES FIXTURES_REQUIRED flow_${name}
     ENVIRONMENT "PELOMIR_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endforeach()
