@@ -7,6 +7,7 @@
 #include "engine/TweenGlue.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
+#include "platform/log/Log.h"
 #include "platform/time/Routine.h"
 #include "platform/ui/Image.h"
 
@@ -50,6 +51,9 @@ void WuShiZiSetOrder::RandomPOS() {
 void WuShiZiSetOrder::Demonstrate(std::vector<int> sequence) {
     if (phase_ == Phase::Demonstrating || phase_ == Phase::Answering || phase_ == Phase::Won || sequence.empty()) return;
     posCountList_ = std::move(sequence);
+    std::string shown;
+    for (int p : posCountList_) shown += std::to_string(p) + " ";
+    LogDebug("level", "pose sequence: {}", shown);
     currentIndex_ = 0;
     currenNum_ = 0;
     advancing_ = false;
