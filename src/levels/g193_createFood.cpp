@@ -1,6 +1,9 @@
 #include "levels/g193_createFood.h"
 
+#include <fmt/ranges.h>
+
 #include "audio/SoundManager.h"
+#include "blocks/touch/PointerSpace.h"
 #include "blocks/touch/UIDragTrigger.h"
 #include "engine/NodeController.h"
 #include "engine/TweenGlue.h"
@@ -9,6 +12,7 @@
 #include "platform/core/Template.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/time/Time.h"
 
 namespace pelomir {
 using namespace platform;
@@ -24,11 +28,18 @@ SceneObject* CopyShown(SceneObject& prototype, SceneObject& parent) {
     return *made;
 }
 
+// A new copy's rectangle is laid out first: else its first layout would put it back where
+// the prototype sat.
+void PlaceAt(SceneObject& o, Vec3 local) {
+    SettleLayout(o);
+    o.GetTransform().SetLocalPosition(local);
+}
+
 // Stacked layers sit one above the other by their place among the stack's children.
 void Restack(SceneObject& stack, float layerHeight) {
     for (size_t i = 0; i < stack.ChildCount(); ++i) {
-        Transform& t = stack.Child(i).GetTransform();
-        t.SetLocalPosition({0, layerHeight * static_cast<float>(i), t.LocalPosition().z});
+        SceneObject& layer = stack.Child(i);
+        PlaceAt(layer, {0, layerHeight * static_cast<float>(i), layer.GetTransform().LocalPosition().z});
     }
 }
 
@@ -60,6 +71,7 @@ void g193_createFood::OnCreate() {
     CopyShown(*getFoods.back().Get(), *model);
     answer.push_back(static_cast<int32_t>(fallFoods.size()) - 1);
     Restack(*model, layerHeight);
+    LogDebug("levels", "burger: the order is {} at {:.4f} s", fmt::join(answer, ","), Time::Current().TimeSinceStart());
 }
 
 void g193_createFood::OnDisable() { creating_ = 0; }
@@ -91,7 +103,8 @@ void g193_createFood::DropOne() {
     SceneObject* proto = fallFoods[pick].Get();
     if (!proto) return;
     float x = (Random::Current().Value() * 2 - 1) * 250;
-    if (SceneObject* piece = CopyShown(*proto, *parent)) piece->GetTransform().SetLocalPosition({x, 0, 0});
+    if (SceneObject* piece = CopyShown(*proto, *parent)) PlaceAt(*piece, {x, 0, 0});
+    LogDebug("levels", "burger: {} drops at x {} at {:.4f} s", proto->Name(), x, Time::Current().TimeSinceStart());
 }
 
 void g193_createFood::Update() {
@@ -111,6 +124,8 @@ void g193_createFood::getFood(SceneObject& tr) {
     SceneObject* stack = getParent.Get();
     if (!stack || finished_) return;
     SceneObject* top = stack->ChildCount() ? &stack->Child(stack->ChildCount() - 1) : nullptr;
+    LogDebug("levels", "burger: catches {} at ({}, {}) over the plate at {} at {:.4f} s", tr.Name(), tr.GetTransform().Position().x,
+             tr.GetTransform().Position().y, Owner().GetTransform().Position().x, Time::Current().TimeSinceStart());
     for (auto& g : getFoods) {
         SceneObject* proto = g.Get();
         if (!proto || !Contains(tr.Name(), proto->Name())) continue;

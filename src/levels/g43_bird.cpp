@@ -1,5 +1,6 @@
 #include "levels/g43_bird.h"
 
+#include "blocks/touch/PointerSpace.h"
 #include "engine/NodeController.h"
 #include "engine/TweenGlue.h"
 #include "levels/g43_birdMoveAction.h"
@@ -23,6 +24,7 @@ void g43_bird::OnCreate() {
 
 void g43_bird::OnStart() {
     if (SceneObject* b = bird.Get()) {
+        SettleLayout(*b);  // a UI bird's place comes from its rectangle's first layout
         startX = b->GetTransform().LocalPosition().x;
         startY = b->GetTransform().LocalPosition().y;
     }
