@@ -33,7 +33,8 @@ void g191_drag::Update() {
     SceneObject* t = tr.Get();
     if (!pressed_ || !t) return;
     if (const Touch* touch = Input::Current().FindTouch(pointerId_)) pointer_ = touch->position;
-    float angle = AimAngle(t->GetTransform().Position(), PointerToWorld(*t, pointer_));
+    Vec3 pointerWorld = PointerToWorld(*t, pointer_);
+    float angle = AimAngle(t->GetTransform().Position(), pointerWorld);
     if (AngleWithin(angle, AngleMinMax)) {
         Vec3 e = t->GetTransform().LocalEulerAngles();
         t->GetTransform().SetLocalEulerAngles({e.x, e.y, angle});
@@ -41,8 +42,10 @@ void g191_drag::Update() {
     if (!stretching) return;
     auto* rt = t->GetComponent<RectTransform>();
     if (!rt) return;
+    // The finger in the parent's space (where tr's local position lives).
     Vec3 from = t->GetTransform().LocalPosition();
-    Vec3 to = PointerToParentLocal(*t, pointer_);
+    Vec3 to = pointerWorld;
+    if (const SceneObject* parent = t->Parent()) to = parent->GetTransform().InverseTransformPoint(pointerWorld);
     // Width beyond what stretched anchors already give.
     float span = rt->AnchorMin.x == rt->AnchorMax.x ? 0 : rt->Size().x - rt->SizeDelta.x;
     rt->SizeDelta.x = Vec2::Distance({from.x, from.y}, {to.x, to.y}) - span;
