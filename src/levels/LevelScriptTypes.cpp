@@ -69,7 +69,8 @@ void RegisterLevelScriptTypes(TypeRegistry& reg) {
     reg.AddComponent<Lv160_qiuyin>("Lv160_qiuyin", {Field("goLinePointsCorrect", &Lv160_qiuyin::goLinePointsCorrect),
                                                     Field("ncWin", &Lv160_qiuyin::ncWin), Field("ncWrong", &Lv160_qiuyin::ncWrong),
                                                     Field("litPoints", &Lv160_qiuyin::litPoints),
-                                                    Field("segments", &Lv160_qiuyin::segments)});
+                                                    Field("segments", &Lv160_qiuyin::segments),
+                                                    Field("liveLine", &Lv160_qiuyin::liveLine)});
     reg.AddEnum<GouHuoLevelRemake::SlideDir>("GouHuoLevelRemake.SlideDir", {{"X", GouHuoLevelRemake::SlideDir::X}, {"Y", GouHuoLevelRemake::SlideDir::Y}});
     reg.AddComponent<GouHuoLevelRemake>(
         "GouHuoLevelRemake", {Field("dir", &GouHuoLevelRemake::dir), Field("minDistance", &GouHuoLevelRemake::minDistance),

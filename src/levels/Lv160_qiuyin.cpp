@@ -1,6 +1,7 @@
 #include "levels/Lv160_qiuyin.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "audio/SoundManager.h"
 #include "engine/NodeController.h"
@@ -51,6 +52,25 @@ void Lv160_qiuyin::ShowMarks() {
         if (SceneObject* o = segments[i].Get()) o->SetActive(i + 2 <= inOrder);
 }
 
+void Lv160_qiuyin::DrawLiveLine(const Vec2* finger) {
+    SceneObject* line = liveLine.Get();
+    if (!line) return;
+    auto* rt = line->GetComponent<RectTransform>();
+    auto* parent = line->Parent() ? line->Parent()->GetComponent<RectTransform>() : nullptr;
+    if (!finger || tmp_.empty() || !rt || !parent) {
+        if (line->ActiveSelf()) line->SetActive(false);
+        return;
+    }
+    parent->Refresh();
+    Vec2 a = parent->ScreenToLocal(tmp_.back());
+    Vec2 b = parent->ScreenToLocal(*finger);
+    rt->AnchoredPosition = (a + b) * 0.5f;
+    rt->SizeDelta = {(b - a).Length(), rt->SizeDelta.y};
+    Vec3 e = line->GetTransform().LocalEulerAngles();
+    line->GetTransform().SetLocalEulerAngles({e.x, e.y, std::atan2(b.y - a.y, b.x - a.x) / DEG2RAD});
+    line->SetActive(true);
+}
+
 void Lv160_qiuyin::Update() {
     if (won_) return;
     Input& in = Input::Current();
@@ -64,7 +84,10 @@ void Lv160_qiuyin::Update() {
         if (judged)
             if (NodeController* nc = ncWrong.Get()) nc->CheckCompletion();
     }
-    if (!recording_ || !t) return;
+    if (!recording_ || !t) {
+        DrawLiveLine(nullptr);
+        return;
+    }
     for (size_t i = 0; i < cur_.size(); ++i) {
         if ((cur_[i] - t->position).Length() > CATCH_PX) continue;
         Vec2 p = cur_[i];
@@ -84,9 +107,11 @@ void Lv160_qiuyin::Update() {
         if (SoundManager* s = SoundManager::Instance()) s->PlaySoundEffect(AudioTypeDefault::Audio_Bubble);
         break;
     }
+    DrawLiveLine(&t->position);
     if (tmp_ == correct_ && !tmp_.empty()) {
         won_ = true;  // one win: later frames and strokes do nothing
         recording_ = false;
+        DrawLiveLine(nullptr);
         if (NodeController* nc = ncWin.Get()) nc->CheckCompletion();
     }
 }

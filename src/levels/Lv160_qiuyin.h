@@ -3,7 +3,8 @@
 // A point within 20 px of the finger joins the stroke (one a frame); lifting the finger
 // or putting it down starts the stroke over. The stroke that matches the order wins,
 // once. Optional marks light the points and the segments drawn so far; a stroke over
-// at least two points that ends without a win completes `ncWrong`.
+// at least two points that ends without a win completes `ncWrong`; an optional line
+// follows the finger from the last point.
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -22,6 +23,8 @@ public:
     platform::Ref<NodeController> ncWrong;
     std::vector<platform::Ref<platform::SceneObject>> litPoints;  // one per point, shown when it joins
     std::vector<platform::Ref<platform::SceneObject>> segments;   // segment i joins points i and i + 1
+    // Optional: a rectangle stretched from the stroke's last point to the finger while it draws.
+    platform::Ref<platform::SceneObject> liveLine;
 
     const std::vector<platform::Vec2>& listScreenPosCorrect() const { return correct_; }
     const std::vector<platform::Vec2>& listTmp() const { return tmp_; }
@@ -35,6 +38,7 @@ protected:
 private:
     void ResetStroke();
     void ShowMarks();
+    void DrawLiveLine(const platform::Vec2* finger);
 
     std::vector<platform::Vec2> correct_;
     std::vector<platform::Vec2> cur_;

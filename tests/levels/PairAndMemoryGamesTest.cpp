@@ -16,7 +16,9 @@
 #include "levels/g230_LianLianKan.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 namespace pelomir::testing {
@@ -514,6 +516,43 @@ TEST(OneStroke, AFingerFarFromEveryPointCollectsNothing) {
     Input::Current().MoveTouch(0, s.At(0) + Vec2{0, Lv160_qiuyin::CATCH_PX - 2});
     world.Step(1);
     EXPECT_EQ(s.draw->listTmp().size(), 1u);
+}
+
+// On a canvas: the line runs from the last star reached to the finger, and goes with it.
+TEST(OneStroke, TheLiveLineRunsFromTheLastStarToTheFinger) {
+    TestWorld world;
+    auto& canvas = SceneObject::Create("Canvas");
+    canvas.AddComponent<RectTransform>();
+    canvas.AddComponent<Canvas>();
+    auto box = [](const char* name, SceneObject& parent, Vec2 pos, Vec2 size) -> SceneObject& {
+        auto& o = SceneObject::Create(name, &parent);
+        o.AddComponent<RectTransform>().SetRect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, size);
+        return o;
+    };
+    auto& sky = box("Sky", canvas, {0, -40}, {600, 700});
+    auto& o = SceneObject::Create("Drawing");
+    o.SetActive(false);
+    auto& draw = o.AddComponent<Lv160_qiuyin>();
+    draw.goLinePointsCorrect = {&box("A", sky, {-100, 0}, {40, 40}), &box("B", sky, {100, 0}, {40, 40})};
+    auto& line = box("Line", sky, {0, 0}, {10, 12});
+    line.SetActive(false);
+    draw.liveLine = &line;
+    o.SetActive(true);
+    world.Step(1);
+    Vec2 a{360 - 100, 640 + 40};  // star A on the screen
+    Input::Current().BeginTouch(0, a);
+    world.Step(2);
+    Input::Current().MoveTouch(0, a + Vec2{60, -80});  // up and right of A, 100 px away
+    world.Step(1);
+    ASSERT_TRUE(line.ActiveSelf());
+    auto* rt = line.GetComponent<RectTransform>();
+    EXPECT_NEAR(rt->SizeDelta.x, 100, 1e-2);
+    EXPECT_NEAR(rt->AnchoredPosition.x, -70, 1e-2);
+    EXPECT_NEAR(rt->AnchoredPosition.y, 40, 1e-2);
+    EXPECT_NEAR(line.GetTransform().LocalEulerAngles().z, 53.13f, 1e-2);
+    Input::Current().EndTouch(0);
+    world.Step(2);
+    EXPECT_FALSE(line.ActiveSelf());
 }
 
 }  // namespace
