@@ -171,6 +171,7 @@ TEST(ParkScene, AFirstClearThatGrowsTheTreeLeadsToThePark) {
     ASSERT_TRUE(panel.ActiveSelf());
     EXPECT_TRUE(LevelUpNoticePanel::active());
     EXPECT_EQ(RealPark::At(&panel, "Card/TitleText").GetComponent<Text>()->GetText(), H::CurTitile());
+    EXPECT_FALSE(g.sdk->Native()) << "the finish panel's advert would cover the notice's button";
     g.Shot("park_levelup_notice");
     g.Tap(&panel, "Card/GoPark");
     g.Settle(1.5);
@@ -193,6 +194,7 @@ TEST(ParkScene, TheFirstElementInvitesToTheParkOnceItIsOpen) {
     EXPECT_TRUE(RealPark::At(&panel, "Card/Unlock").ActiveSelf());
     EXPECT_FALSE(RealPark::At(&panel, "Card/Grow").ActiveSelf());
     EXPECT_FALSE(RealPark::At(&panel, "Card/Go").ActiveSelf());
+    EXPECT_FALSE(g.sdk->Native()) << "the finish panel's advert would cover the notice's button";
     g.Shot("park_first_notice");
     g.Tap(&panel, "Card/GoFirst");
     g.Settle(1.5);
