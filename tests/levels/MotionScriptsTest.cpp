@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/NodeFixture.h"
+#include "levels/ScriptFixture.h"
 #include "levels/LevelAngles.h"
 #include "levels/Lv_Frog.h"
 #include "levels/Lv_Race.h"
@@ -22,13 +22,6 @@
 namespace pelomir::testing {
 namespace {
 using namespace platform;
-
-template <class A>
-A& OnNode(const char* name) {
-    auto& n = MakeNode(name);
-    return n.Owner().AddComponent<A>();
-}
-void RunNode(Component& action) { Live(*action.Owner().GetComponent<NodeController>()).CheckCompletion(); }
 
 // Screen pixels (origin top-left) of a world point of an object outside any canvas.
 Vec2 ScreenOf(Vec3 world) { return {world.x, 1280 - world.y}; }
