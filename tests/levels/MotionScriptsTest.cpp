@@ -438,6 +438,13 @@ TEST(Aim, HoldingAimsWithinItsArcStretchesToTheFingerAndResets) {
     aim.reset();
     EXPECT_NEAR(tongue.GetTransform().LocalEulerAngles().z, 5, 1e-4);
     EXPECT_EQ(rt.SizeDelta.x, 40);
+
+    // The reach is in the parent's units: under a parent drawn twice as big, half the pixels.
+    mouth.GetTransform().SetLocalScale({2, 2, 1});
+    aim.PointerDown(down);
+    Input::Current().MoveTouch(0, ScreenOf(Around(tongue.GetTransform().Position(), 20, 300)));
+    world.Step(1);
+    EXPECT_NEAR(rt.SizeDelta.x, 150, 0.05f);
 }
 
 }  // namespace
