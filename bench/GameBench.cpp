@@ -3,6 +3,7 @@
 //   StartToFirstFrame/Game  - a fresh process state to the level list's first drawn frame
 //                             (the splash wait left out), beside /Empty: the same state
 //                             with an empty world drawn once;
+//   FirstLevelFrame         - one frame of level_001, for the browser's beside it;
 //   LevelChange             - one level to the next, from the entry to the new screen's
 //                             first frame (no fade-out: the entry is called directly),
 //                             beside LevelFrame: one frame of a level;
@@ -131,6 +132,18 @@ void LevelFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(LevelFrame)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+// The first level's frame: what scripts/bench-web sets beside the browser's.
+void FirstLevelFrame(benchmark::State& state) {
+    Run run;
+    run.StartGame([] { GameManager::EnterLevelScene(0); });
+    run.Step(60);  // past its entrance
+    for (auto _ : state) {
+        run.Step();
+        run.Draw();
+    }
+}
+BENCHMARK(FirstLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 long PeakRssKb() {
     std::ifstream in("/proc/self/status");

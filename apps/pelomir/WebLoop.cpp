@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/InGameEventsHandler.h"
 #include "game/GameManager.h"
@@ -25,10 +26,23 @@ int mostFingers = 0;  // the most fingers down at once in a frame, since the pag
 bool realMotion = false;
 double firstAlpha = -1;
 
+// The page's frame work (events, the frame, drawing; not the wait for the next
+// animation frame) and the time between frames, for the benchmark.
+struct FrameTimes {
+    std::vector<double> work;
+    double intervals = 0, last = 0;
+} frameTimes;
+
 void Frame(void* arg) {
     auto* frame = static_cast<std::function<bool()>*>(arg);
+    double start = emscripten_get_now();
     if (!(*frame)()) emscripten_cancel_main_loop();
     mostFingers = std::max(mostFingers, platform::Input::Current().TouchCount());
+    if (frameTimes.work.size() < 100000) {
+        frameTimes.work.push_back(emscripten_get_now() - start);
+        if (frameTimes.last > 0) frameTimes.intervals += start - frameTimes.last;
+    }
+    frameTimes.last = start;
 }
 
 constexpr double GRAVITY = 9.80665;
@@ -120,6 +134,24 @@ EMSCRIPTEN_KEEPALIVE int pelomir_passed_levels() { return GameManager::PassedLev
 EMSCRIPTEN_KEEPALIVE int pelomir_key_count() { return GameManager::KeyCount(); }
 
 EMSCRIPTEN_KEEPALIVE int pelomir_most_fingers() { return mostFingers; }
+
+// "frames,mean ms,p95 ms,mean ms between frames" since the last call, which starts anew.
+EMSCRIPTEN_KEEPALIVE const char* pelomir_frame_times() {
+    static std::string out;
+    auto& w = frameTimes.work;
+    double mean = 0, p95 = 0;
+    if (!w.empty()) {
+        for (double x : w) mean += x;
+        mean /= static_cast<double>(w.size());
+        std::vector<double> sorted = w;
+        std::sort(sorted.begin(), sorted.end());
+        p95 = sorted[sorted.size() * 95 / 100];
+    }
+    double between = w.size() > 1 ? frameTimes.intervals / static_cast<double>(w.size() - 1) : 0;
+    out = std::to_string(w.size()) + "," + std::to_string(mean) + "," + std::to_string(p95) + "," + std::to_string(between);
+    frameTimes = FrameTimes{};
+    return out.c_str();
+}
 
 // "x,y,z,real": the acceleration the levels read (g), and whether it is the device's.
 EMSCRIPTEN_KEEPALIVE const char* pelomir_acceleration() {

@@ -150,6 +150,8 @@ public:
     ServerOptions options;
     RedeemQueue& queue;
     asio::io_context io;
+    // The threads run until Stop has closed everything, even at a moment with no work.
+    asio::executor_work_guard<asio::io_context::executor_type> running{io.get_executor()};
     tcp::acceptor acceptor;  // on its own strand
     asio::steady_timer acceptPause;  // on the acceptor's strand
     tcp::acceptor wsAcceptor;        // the same for WebSocket peers
@@ -604,18 +606,18 @@ void KeyCodeServer::Stop() {
     if (impl_->threads.empty()) return;
     // Wait for the listener to close on its strand: an accept being handled right now
     // tracks its connection first, so the list below then holds every connection.
-    auto closeListener = [](tcp::acceptor& on, asio::steady_timer& pause) {
-        std::promise<void> closed;
+    std::promise<void> closed[2];
+    auto closeListener = [](tcp::acceptor& on, asio::steady_timer& pause, std::promise<void>& done) {
         asio::post(on.get_executor(), [&] {
             asio::error_code ignored;
             on.close(ignored);
             pause.cancel();
-            closed.set_value();
+            done.set_value();
         });
-        closed.get_future().wait();
     };
-    closeListener(impl_->acceptor, impl_->acceptPause);
-    closeListener(impl_->wsAcceptor, impl_->wsAcceptPause);
+    closeListener(impl_->acceptor, impl_->acceptPause, closed[0]);
+    closeListener(impl_->wsAcceptor, impl_->wsAcceptPause, closed[1]);
+    for (auto& c : closed) c.get_future().wait();
     auto liveNow = [this] {
         std::lock_guard lock(impl_->mutex);
         return std::vector<std::shared_ptr<Connection>>(impl_->live.begin(), impl_->live.end());
@@ -637,6 +639,7 @@ void KeyCodeServer::Stop() {
         std::unique_lock lock(impl_->mutex);
         impl_->drained.wait(lock, [&] { return impl_->inflight == 0; });
     }
+    impl_->running.reset();
     for (auto& t : impl_->threads) t.join();
     impl_->threads.clear();
 }
