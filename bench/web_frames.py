@@ -4,9 +4,11 @@ with the page's load time and the program's size (scripts/bench-web runs it).
 
     python3 bench/web_frames.py --native build/release/bench/bench_game [--dist build/web/dist]
 
-Browser: the page's own work per frame (events, the frame, drawing into WebGL, which
-headless Chromium renders in software), not the wait for the next animation frame.
-Native: bench_game's FirstLevelFrame (a step and a draw on the software renderer).
+Browser: the page's own work per frame (events, the frame, the drawing calls into WebGL;
+headless Chromium rasterises them in software in its GPU process, which shows in the
+time between frames), not the wait for the next animation frame.
+Native: bench_game's FirstLevelFrame, a step alone and a step with the software
+renderer's drawing.
 """
 import argparse
 import gzip
@@ -26,10 +28,14 @@ import web_server  # noqa: E402
 
 
 def native_frame_ms(binary):
-    out = subprocess.run([binary, "--benchmark_filter=^FirstLevelFrame$", "--benchmark_format=json"],
+    """(step, step and software drawing), milliseconds a frame."""
+    out = subprocess.run([binary, "--benchmark_filter=^FirstLevelFrame/", "--benchmark_format=json"],
                          check=True, capture_output=True, text=True).stdout
-    run = json.loads(out)["benchmarks"][0]
-    return run["real_time"] if run["time_unit"] == "ms" else run["real_time"] / 1e6
+    ms = {}
+    for run in json.loads(out)["benchmarks"]:
+        assert run["time_unit"] == "ms", run
+        ms["Drawn:1" in run["name"]] = run["real_time"]
+    return ms[False], ms[True]
 
 
 def browser_frames(url, seconds):
@@ -71,10 +77,11 @@ def main():
         frames, mean, p95, between, loads = browser_frames(url, args.seconds)
     finally:
         server.shutdown()
-    native = native_frame_ms(args.native)
+    step, drawn = native_frame_ms(args.native)
     wasm = (dist / "pelomir.wasm").read_bytes()
-    print(f"level_001 frame: browser {mean:.2f} ms (p95 {p95:.2f} ms, {frames} frames, one every {between:.1f} ms), "
-          f"native {native:.2f} ms; browser/native {mean / native:.1f}")
+    print(f"level_001 frame: browser {mean:.2f} ms of the page's work (p95 {p95:.2f} ms; {frames} frames, one every "
+          f"{between:.1f} ms with the browser's drawing); native {step:.2f} ms a step, {drawn:.2f} ms with software "
+          f"drawing; browser/native step {mean / step:.1f}")
     print(f"page load to first frame: {loads[0]:.2f} s cold, {statistics.median(loads[1:]):.2f} s reloaded; "
           f"wasm {len(wasm) / 2**20:.1f} MiB, gzipped {len(gzip.compress(wasm, 9)) / 2**20:.2f} MiB; "
           f"content pack {os.path.getsize(dist / 'pelomir.data') / 2**20:.1f} MiB")
