@@ -152,6 +152,9 @@ TextLayoutResult LayoutAt(FontLibrary& fonts, const TextSettings& s, std::vector
                 split.push_back(std::move(u));
                 continue;
             }
+            size_t first = 0;
+            NextCodePoint(u.text, first);
+            if (first < u.text.find_last_not_of(' ') + 1) out.brokeWord = true;
             size_t i = 0;
             while (i < u.text.size()) {
                 size_t st = i;
@@ -317,20 +320,27 @@ TextLayoutResult LayoutText(FontLibrary& fonts, const TextSettings& s, std::stri
         r.fontSize = s.fontSize;
         return r;
     }
-    // Largest size in [minSize, maxSize] that fits; tag sizes scale with it.
-    int hi = s.maxSize > 0 ? s.maxSize : s.fontSize, lo = std::min(s.minSize, hi);
+    // Largest size in [minSize, maxSize] that fits; tag sizes scale with it. A size that
+    // has to split a word ("GREE" / "N") counts as not fitting while a smaller one keeps
+    // every word whole.
+    const int top = s.maxSize > 0 ? s.maxSize : s.fontSize, bottom = std::min(s.minSize, top);
     TextLayoutResult best;
     int bestSize = -1;
-    while (lo <= hi) {
-        int mid = (lo + hi) / 2;
-        TextLayoutResult r = LayoutAt(fonts, s, spans, static_cast<float>(mid) / static_cast<float>(s.fontSize), width, height);
-        if (r.fits) {
-            best = std::move(r);
-            bestSize = mid;
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
+    for (bool wholeWords : {true, false}) {
+        int hi = top, lo = bottom;
+        while (lo <= hi) {
+            int mid = (lo + hi) / 2;
+            TextLayoutResult r =
+                LayoutAt(fonts, s, spans, static_cast<float>(mid) / static_cast<float>(s.fontSize), width, height);
+            if (r.fits && !(wholeWords && r.brokeWord)) {
+                best = std::move(r);
+                bestSize = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
         }
+        if (bestSize >= 0) break;
     }
     if (bestSize < 0) {
         int m = std::min(s.minSize, s.maxSize > 0 ? s.maxSize : s.fontSize);

@@ -48,6 +48,7 @@ struct TextLayoutResult {
     int fontSize = 0;             // the size used (best fit may shrink it)
     int lines = 0;
     bool fits = true;
+    bool brokeWord = false;  // a word wider than the line was split across lines
     std::string error;  // a missing font: the text is drawn as a placeholder
 };
 

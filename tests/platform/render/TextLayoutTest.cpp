@@ -155,3 +155,26 @@ TEST(FontLibrary, NoFontAnywhereNamesThePackage) {
     ASSERT_FALSE(r.ok());
     EXPECT_NE(r.error().find("fonts-noto-cjk"), std::string::npos);
 }
+
+TEST_F(TextLayoutTest, BestFitShrinksRatherThanSplitAWord) {
+    TextSettings s;
+    s.fontSize = 96;
+    s.bestFit = true;
+    s.minSize = 20;
+    s.maxSize = 96;
+    s.weight = FontWeight::Bold;
+    // Two lines of a split word fit the box's height at a larger size than one whole line.
+    auto r = LayoutText(fonts, s, "GREEN", 170, 150);
+    EXPECT_FALSE(r.brokeWord);
+    EXPECT_EQ(r.lines, 1);
+    EXPECT_LE(r.width, 170.5f);
+    // Where even the smallest size must split the word, the largest size that fits is kept.
+    s.minSize = 90;
+    r = LayoutText(fonts, s, "GREEN", 170, 600);
+    EXPECT_TRUE(r.brokeWord);
+    EXPECT_TRUE(r.fits);
+    // Chinese has no words to split: one character per unit.
+    s.minSize = 20;
+    r = LayoutText(fonts, s, "这是一段需要缩小才能放下的文字", 200, 100);
+    EXPECT_FALSE(r.brokeWord);
+}
