@@ -57,8 +57,9 @@ void WuShiZiSetOrder::Demonstrate(std::vector<int> sequence) {
     currentIndex_ = 0;
     currenNum_ = 0;
     phase_ = Phase::Demonstrating;
-    // A retry starts from a clean stage.
+    // A retry starts from a clean stage; the start button is put away until a result.
     SetShown(Buttons, false);
+    SetShown(StartButton, false);
     if (Image* bar = JDT.Get()) {
         if (SceneObject* p = bar->Owner().Parent()) p->SetActive(false);
         bar->FillAmount = 1;
@@ -84,7 +85,6 @@ Routine WuShiZiSetOrder::Show() {
 void WuShiZiSetOrder::StartAnswering() {
     phase_ = Phase::Answering;
     SetShown(Buttons, true);
-    SetShown(StartButton, false);
     Image* bar = JDT.Get();
     if (!bar) return;
     if (SceneObject* p = bar->Owner().Parent()) p->SetActive(true);

@@ -360,6 +360,7 @@ TEST(Poses, TheDemonstrationShowsEachPoseThenHandsOverToThePlayer) {
     world.Step(1);
     EXPECT_TRUE(s.game->POSList[1]->ActiveSelf());
     EXPECT_FALSE(s.game->NormalPos->ActiveSelf());
+    EXPECT_FALSE(s.game->StartButton->ActiveSelf()) << "no start button to press while the master dances";
     world.StepSeconds(1.0);
     EXPECT_EQ(s.game->currentIndex(), 1);
     // A second press of the start button mid-demonstration changes nothing.
