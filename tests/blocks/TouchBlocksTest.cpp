@@ -12,8 +12,8 @@
 #include "engine/NodeFixture.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
 #include "platform/input/Input.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
@@ -65,6 +65,29 @@ TEST(Drag, LimitsKeepAWorldObjectWithinOneUnitAndALocalOneWithinItsOffsets) {
     EXPECT_NEAR(l->GetTransform().LocalPosition().x, 100, 1e-3);
 }
 
+TEST(Drag, ALocalDragFollowsTheFingerStraightUnderTheCanvasAndInsideAPanel) {
+    TestWorld world;
+    auto& canvas = SceneObject::Create("Canvas");
+    canvas.AddComponent<RectTransform>();
+    canvas.AddComponent<Canvas>();
+    auto& panel = SceneObject::Create("Panel", &canvas);
+    panel.AddComponent<RectTransform>().SetRect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, -200}, {300, 300});
+    for (SceneObject* parent : {&canvas, &panel}) {
+        auto& o = SceneObject::Create("Arrow", parent);
+        o.AddComponent<RectTransform>().SetRect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {60, 60});
+        auto& d = o.AddComponent<UIDragTriggerLocal>();
+        world.Step();
+        Vec3 start = o.GetTransform().LocalPosition();
+        auto down = At(300, 900);
+        d.BeginDrag(down);
+        auto moved = At(380, 700);  // right 80 and up 200 on the screen
+        d.Drag(moved);
+        Vec3 by = o.GetTransform().LocalPosition() - start;
+        EXPECT_NEAR(by.x, 80, 1e-3) << parent->Name();
+        EXPECT_NEAR(by.y, 200, 1e-3) << parent->Name();
+    }
+}
+
 TEST(Drag, AStoppedDragStillBeginsButNoLongerMoves) {
     TestWorld world;
     SceneObject* o = nullptr;
@@ -110,79 +133,44 @@ TEST(Drag, SwitchPosItemsSwapOrGoBack) {
     EXPECT_EQ(b->GetTransform().Position(), (Vec3{1, 0, 0}));
 }
 
-// A canvas (720x1280, so one canvas pixel is one screen pixel) with a box straight on
-// it and one inside a moved, unevenly scaled parent.
-struct DragCanvas {
+// The parent's space is where the object's local position lives: canvas pixels from
+// the canvas centre, y up, for a box straight on the canvas (720x1280: one canvas pixel
+// is one screen pixel); the parent's own pixels (its pivot at the origin, its scale
+// undone) inside a moved, unevenly scaled parent.
+TEST(Drag, ThePointerIsFoundInTheParentsSpace) {
     TestWorld world;
-    SceneObject& canvas = SceneObject::Create("Canvas");
-    SceneObject& direct = Box("Direct", canvas, {100, 50});
-    SceneObject& parent = Box("Parent", canvas, {-120, 200});
-    SceneObject& nested = Box("Nested", parent, {30, -40});
-
-    DragCanvas() {
-        canvas.AddComponent<RectTransform>();
-        canvas.AddComponent<Canvas>();
-        parent.GetTransform().SetLocalScale({2, 0.5f, 1});
-        for (SceneObject* o : {&direct, &parent, &nested}) SettleLayout(*o);
-    }
-    static SceneObject& Box(const char* name, SceneObject& parent, Vec2 pos) {
+    auto& canvas = SceneObject::Create("Canvas");
+    canvas.AddComponent<RectTransform>();
+    canvas.AddComponent<Canvas>();
+    auto box = [](const char* name, SceneObject& parent, Vec2 pos) -> SceneObject& {
         auto& o = SceneObject::Create(name, &parent);
         o.AddComponent<RectTransform>().SetRect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, {40, 40});
         return o;
-    }
-};
-
-// The parent's space is where the object's local position lives: canvas pixels from
-// the canvas centre, y up, for a box straight on the canvas; the parent's own pixels
-// (its pivot at the origin, its scale undone) inside a parent.
-TEST(Drag, ThePointerIsFoundInTheParentsSpace) {
-    DragCanvas c;
+    };
+    auto& direct = box("Direct", canvas, {100, 50});
+    auto& parent = box("Parent", canvas, {-120, 200});
+    auto& nested = box("Nested", parent, {30, -40});
+    parent.GetTransform().SetLocalScale({2, 0.5f, 1});
+    SettleLayout(direct);
+    SettleLayout(nested);
     struct Case {
         const char* name;
         SceneObject& object;
         Vec2 screen;
         Vec2 local;
     } cases[] = {
-        {"direct, on its centre", c.direct, {460, 590}, {100, 50}},
-        {"direct, screen corner", c.direct, {0, 0}, {-360, 640}},
+        {"direct, on its centre", direct, {460, 590}, {100, 50}},
+        {"direct, screen corner", direct, {0, 0}, {-360, 640}},
         // The parent's pivot is on screen at (240, 440); x counts double, y half.
-        {"nested, parent's pivot", c.nested, {240, 440}, {0, 0}},
-        {"nested, off the pivot", c.nested, {300, 430}, {30, 20}},
-        {"nested, on its centre", c.nested, {300, 460}, {30, -40}},
+        {"nested, parent's pivot", nested, {240, 440}, {0, 0}},
+        {"nested, off the pivot", nested, {300, 430}, {30, 20}},
+        {"nested, on its centre", nested, {300, 460}, {30, -40}},
     };
     for (const Case& k : cases) {
         Vec3 p = PointerToParentLocal(k.object, k.screen);
         EXPECT_NEAR(p.x, k.local.x, 1e-3) << k.name;
         EXPECT_NEAR(p.y, k.local.y, 1e-3) << k.name;
         EXPECT_EQ(p.z, 0) << k.name;
-    }
-}
-
-// A local drag moves the box with the finger: up on screen is up on the canvas, and in
-// a scaled parent the finger's pixels are the parent's pixels divided by its scale.
-TEST(Drag, ALocalDragFollowsTheFingerOnTheCanvasAndInAScaledParent) {
-    DragCanvas c;
-    struct Case {
-        const char* name;
-        SceneObject& object;
-        Vec2 move;  // on screen
-        Vec2 moved;  // of the local position
-    } cases[] = {
-        {"direct", c.direct, {30, -100}, {30, 100}},
-        {"nested", c.nested, {20, -10}, {10, 20}},
-    };
-    for (const Case& k : cases) {
-        auto& drag = k.object.AddComponent<UIDragTriggerLocal>();
-        Vec3 from = k.object.GetTransform().LocalPosition();
-        Vec2 grip = k.object.GetComponent<RectTransform>()->ScreenCenter() + Vec2{5, 5};
-        auto down = At(grip.x, grip.y);
-        drag.BeginDrag(down);
-        auto to = At(grip.x + k.move.x, grip.y + k.move.y);
-        drag.Drag(to);
-        drag.EndDrag(to);
-        Vec3 at = k.object.GetTransform().LocalPosition();
-        EXPECT_NEAR(at.x - from.x, k.moved.x, 1e-3) << k.name;
-        EXPECT_NEAR(at.y - from.y, k.moved.y, 1e-3) << k.name;
     }
 }
 

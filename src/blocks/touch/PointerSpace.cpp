@@ -14,12 +14,12 @@ void SettleLayout(SceneObject& o) {
 }
 
 Vec3 PointerToWorld(const SceneObject& o, Vec2 screen) {
-    if (IsUiObject(o)) return {screen.x, CANVAS_HEIGHT - screen.y, 0};
+    if (IsUiObject(o)) return {screen.x, pelomir::CANVAS_HEIGHT - screen.y, 0};
     if (Camera* cam = Camera::Main()) {
         Vec3 w = cam->ScreenToWorld(screen);
         return {w.x, w.y, 0};
     }
-    return {screen.x, CANVAS_HEIGHT - screen.y, 0};
+    return {screen.x, pelomir::CANVAS_HEIGHT - screen.y, 0};
 }
 
 float LimitUnit(const SceneObject& o) { return IsUiObject(o) ? 1.0f : 0.01f; }
