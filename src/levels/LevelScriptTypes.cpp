@@ -70,7 +70,8 @@ void RegisterLevelScriptTypes(TypeRegistry& reg) {
                                                     Field("ncWin", &Lv160_qiuyin::ncWin), Field("ncWrong", &Lv160_qiuyin::ncWrong),
                                                     Field("litPoints", &Lv160_qiuyin::litPoints),
                                                     Field("segments", &Lv160_qiuyin::segments),
-                                                    Field("liveLine", &Lv160_qiuyin::liveLine)});
+                                                    Field("liveLine", &Lv160_qiuyin::liveLine),
+                                                    Field("catchRadius", &Lv160_qiuyin::catchRadius)});
     reg.AddEnum<GouHuoLevelRemake::SlideDir>("GouHuoLevelRemake.SlideDir", {{"X", GouHuoLevelRemake::SlideDir::X}, {"Y", GouHuoLevelRemake::SlideDir::Y}});
     reg.AddComponent<GouHuoLevelRemake>(
         "GouHuoLevelRemake", {Field("dir", &GouHuoLevelRemake::dir), Field("minDistance", &GouHuoLevelRemake::minDistance),
