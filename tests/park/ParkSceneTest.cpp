@@ -13,6 +13,8 @@
 #include "engine/InGameEventsHandler.h"
 #include "game/GameManager.h"
 #include "game/MainSceneController.h"
+#include "messages/ShowGetKeyPanelMsg.h"
+#include "messages/ShowNoticeMessage.h"
 #include "park/HangupCourse.h"
 #include "park/HangupManager_New.h"
 #include "park/HangupScene.h"
@@ -40,8 +42,6 @@
 #include "sdk/MainLoopDispatcher.h"
 #include "support/TempDir.h"
 #include "testing/TestWorld.h"
-#include "ui/ShowGetKeyPanelMsg.h"
-#include "ui/ShowNoticeMessage.h"
 
 namespace pelomir {
 namespace {

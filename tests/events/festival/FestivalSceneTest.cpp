@@ -13,6 +13,8 @@
 #include "events/festival/FestivalPanels.h"
 #include "game/GameManager.h"
 #include "game/MainSceneController.h"
+#include "messages/ShowGetKeyPanelMsg.h"
+#include "messages/ShowNoticeMessage.h"
 #include "park/HangupCourse.h"
 #include "park/HangupManager_New.h"
 #include "platform/analytics/Analytics.h"
@@ -32,8 +34,6 @@
 #include "sdk/MainLoopDispatcher.h"
 #include "support/TempDir.h"
 #include "testing/TestWorld.h"
-#include "ui/ShowGetKeyPanelMsg.h"
-#include "ui/ShowNoticeMessage.h"
 
 namespace pelomir {
 namespace {
