@@ -494,11 +494,13 @@ void KeyCodeServer::Impl::Accept() {
         } else {
             // The refusal repeats at once while the cause lasts (out of descriptors above
             // all): wait a moment rather than spin on it.
+            ++counters.acceptFailed;
             if (ec == asio::error::no_descriptors) LogWarn(LOG, "out of file descriptors; refusing for a moment");
             acceptPause.expires_after(std::chrono::milliseconds(100));
             acceptPause.async_wait([this](const asio::error_code& wec) {
                 if (!wec && acceptor.is_open()) Accept();
             });
+            ++counters.acceptPaused;
             return;
         }
         Accept();
