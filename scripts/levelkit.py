@@ -1,5 +1,6 @@
-"""Shapes shared by the level-writing scripts (make-extra-levels, make-late-levels):
-scene objects, components, texts in eight languages, and the files a level is made of."""
+"""Shapes shared by the level-writing scripts (make-extra-levels, make-late-levels,
+make-more-levels): scene objects, components, texts in eight languages, and the files a
+level is made of."""
 import json
 import os
 
@@ -106,6 +107,16 @@ def finish(pos_target):
 WRONG_AT = c("LevelFinishAtClickAction", IsClear=False)
 
 
+def caption(name, pos, words, size=28, width=300):
+    """A small line that pops in when a wrong move shows it."""
+    return obj(name, rect(pos, (width, 50)), label(words, size, MUTED, False) + [pop(0, 0.3)], active=False)
+
+
+def wrong_node(name, target, show=None):
+    acts = [c("ActivationAction", ActivateGos=[ref(show)])] if show else []
+    return node(name, acts + wobble(target) + [WRONG_AT])
+
+
 def write_json(path, doc):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
@@ -123,3 +134,34 @@ def write_scripts(key, solution, wrong):
             sol["stateHash"] = old["stateHash"]
     write_json(sol_path, sol)
     write_json(os.path.join(ROOT, "levels", key + ".wrong.json"), {"format": "pelomir-input/1", "template": f"templates/levels/{key}", "steps": wrong})
+
+
+def write_level(number, root, solution, wrong, iq, mechanic, title, tip, subtip, clear, question, trick, wrong_idea, blocks):
+    """All five files of main-line level `number`."""
+    key = f"level_{number:03d}"
+    write_json(os.path.join(ROOT, "templates/levels", key + ".json"), {"format": "pelomir-template/1", "root": root})
+    write_json(os.path.join(ROOT, "levels", key + ".json"), {"format": "pelomir-asset/1", "type": "LevelInfo", "fields": {
+        "GameAssetsRefernces": [f"templates/levels/{key}"], "AdditionUiAssetsReferences": [], "ReplaceOriginalUi": False,
+        "InGameDescription": title, "TipMessage": tip, "SubTipMessage": subtip, "LevelClearMessage": clear,
+        "HasElement": False, "IQ": iq}})
+    write_scripts(key, solution, wrong)
+    list_in_catalogue(key)
+    with open(os.path.join(ROOT, "levels", key + ".notes.md"), "w", encoding="utf-8") as f:
+        f.write(f"# {key} {title['中文']}\n\nMechanic: {mechanic}\n\n"
+                f"- **Question:** {question}\n- **Trick:** {trick}\n- **Expected first wrong idea:** {wrong_idea}\n"
+                f"- **Hint:** {tip['中文']} / {subtip['中文']}\n- **Blocks:** {blocks}\n")
+
+
+def list_in_catalogue(key):
+    """Adds levels/<key> to GameSetting's main line at its number's place (once)."""
+    path = os.path.join(ROOT, "GameSetting.json")
+    lines = open(path, encoding="utf-8").read().split("\n")
+    entry = f'      {{ "asset": "levels/{key}" }},'
+    if any(f'"levels/{key}"' in l for l in lines):
+        return
+    at = next(i for i, l in enumerate(lines) if '"LevelInfos"' in l) + 1
+    while '"levels/level_' in lines[at] and lines[at].split('level_')[1][:3] < key[-3:]:
+        at += 1
+    lines.insert(at, entry)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines))

@@ -11,6 +11,7 @@
 #include "LevelRunner.h"
 #include "Options.h"
 #include "game/GameManager.h"
+#include "game/MainSceneController.h"
 #include "game/ProfileTransfer.h"
 #include "platform/storage/DataFolder.h"
 #include "save/SaveHandler.h"
@@ -36,6 +37,8 @@
 using namespace pelomir::platform;
 
 namespace {
+constexpr const char* GAME_FLOW = "game";
+
 // One line that says how a script or solution went; the exit code says the same.
 int ReportScript(const std::string& what, const ScriptReport& report) {
     std::printf("%s %s: %s\n", report.passed ? "PASS" : "FAIL", what.c_str(), report.message.c_str());
@@ -170,7 +173,23 @@ int main(int argc, char** argv) {
         std::unique_ptr<pelomir::app::LevelRunner> runner;
         std::unique_ptr<InputScriptPlayer> player;
         pelomir::platform::rx::Disposable levelResults;
-        bool game = opt.templateKey.empty() && (!script || !opt.level.empty());
+        // A script on the template "game" plays on the whole game from its splash: paths
+        // start at the main scene's root (UiRoot/..., GameRoot/...) of the screen shown.
+        bool flow = script && script->templateKey == GAME_FLOW && opt.level.empty();
+        Connection followScreens;
+        bool game = opt.templateKey.empty() && (!script || !opt.level.empty() || flow);
+        if (flow) {
+            player = std::make_unique<InputScriptPlayer>(std::move(*script), ScreenPointOf);
+            levelResults = pelomir::WatchLevelResults(*player);
+            SceneObject& holder = SceneObject::Create("Game");
+            holder.KeepAcrossScenes();
+            player->StartWith(holder);
+            // Before the player's own input handler, so each step aims at the screen shown.
+            followScreens = loop.Add(Phase::Input, [p = player.get()](const Tick&) {
+                if (auto* main = pelomir::MainSceneController::Instance(); main && p->Root() != &main->Owner())
+                    p->Rebind(main->Owner());
+            }, -300);
+        }
         if (game) {
             if (!opt.level.empty()) {
                 auto r = pelomir::app::LevelRunner::Open(opt.level, std::move(script));

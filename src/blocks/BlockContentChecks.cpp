@@ -108,18 +108,80 @@ const std::map<std::string, std::set<std::string>>& Operations() {
         {"RandomChangePos", {"Change", "SetEnabled"}},
         {"FollowMove", {"setCanMove", "setStopAll", "SetEnabled"}},
         {"RelativeMoveAniControl", {"DoAni", "SetEnabled"}},
+        // The festival's catch game (src/events/festival).
+        {"CaiShenCreate", {"StartCreate", "StopCreate", "SetEnabled"}},
         // Level scripts (src/levels).
+        {"Lv101_IceMountain", {"DoScale", "SetEnabled"}},
+        {"Lv109_PingPong", {"StartPingpong", "SetEnabled"}},
+        {"Lv127_Luopan", {"Stop", "SetEnabled"}},
         {"Lv41_Blocks", {"WhiteBlockClick", "Next", "SetEnabled"}},
+        {"Lv6Card", {"SetCurCard", "TurnCard", "CheckLink", "SetEnabled"}},
+        {"WuShiZiSetOrder", {"RandomPOS", "WuShi", "SetEnabled"}},
+        {"Lv87_Road", {"UnlinkWatermelon", "EnableBoxColliders", "SetEnabled"}},
+        {"Lv_Frog", {"Hold", "Release", "SetEnabled"}},
+        {"Lv_Race", {"StartRace", "StopRabbit", "ContinueRabbit", "KillRabiit", "SetEnabled"}},
+        {"g140_anim", {"drinkBlood", "check", "SetEnabled"}},
+        {"g191_drag", {"reset", "SetEnabled"}},
+        {"g208_fly", {"Stop", "SetEnabled"}},
+        {"g193_createFood", {"create", "stopCreate", "SetEnabled"}},
         {"g23_randomMove", {"stopMove", "SetEnabled"}},
+        {"g43_bird", {"FallOrAdsorb", "SetEnabled"}},
+        {"g90_Item", {"Adsorbent", "SetEnabled"}},
     };
     return table;
 }
 
 bool IsSetRef(const Json& v) { return v.is_object() && (v.contains("ref") || v.contains("asset")); }
 
+// The object a same-template reference names, or null. `trusted` is set when the path
+// runs into an instance of another template, whose objects this file does not hold.
+const Json* Resolve(const Json& root, const std::string& path, bool& trusted) {
+    trusted = false;
+    std::string p = path.substr(0, path.find('#'));
+    if (p.empty() || p == ".") return &root;
+    const Json* o = &root;
+    for (size_t start = 0; start <= p.size();) {
+        size_t slash = p.find('/', start);
+        std::string part = p.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (o->contains("template")) {
+            trusted = true;
+            return nullptr;
+        }
+        const Json* next = nullptr;
+        if (o->contains("children") && (*o)["children"].is_array())
+            for (const Json& ch : (*o)["children"])
+                if (ch.is_object() && ch.value("name", "") == part) next = &ch;
+        if (!next) return nullptr;
+        o = next;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return o;
+}
+
+bool HasComponent(const Json& o, const std::string& type) {
+    if (!o.contains("components") || !o["components"].is_array()) return false;
+    for (const Json& c : o["components"])
+        if (c.is_object() && c.value("type", "") == type) return true;
+    return false;
+}
+
+// The component an ActivationAction's fade drives on each target (ActivationAction.cpp),
+// or "" for the sprite-group fade, which fades whatever it finds and never waits on it.
+std::string FadedComponent(const Json& fields) {
+    if (!fields.contains("fadeType")) return "Image";
+    const Json& t = fields["fadeType"];
+    std::string name = t.is_string() ? t.get<std::string>() : t.is_number_integer() ? std::to_string(t.get<int>()) : "";
+    if (name == "Image" || name == "0") return "Image";
+    if (name == "CanvasGroup" || name == "1") return "CanvasGroup";
+    if (name == "Sprite" || name == "2") return "SpriteRenderer";
+    return "";
+}
+
 struct Walker {
     const std::string& file;
     std::vector<std::string>& out;
+    const Json& root;
     std::map<std::string, std::string> recorderIds;  // holder asset -> first recorder path
 
     void Problem(const std::string& path, const std::string& msg) { out.push_back(file + ": " + path + ": " + msg); }
@@ -138,6 +200,27 @@ struct Walker {
                 Problem(p + "/Component", "\"" + comp + "\" has no operations for editor events");
             } else if (!it->second.count(method)) {
                 Problem(p + "/Method", "\"" + method + "\" is not an operation of " + (comp.empty() ? "an object" : comp));
+            }
+        }
+    }
+
+    // A fade on an object without the faded component stops the action with an error:
+    // its node never completes and the level never reports its result.
+    void Fades(const Json& fields, const std::string& cp) {
+        if (!fields.contains("FadeTime") || !fields["FadeTime"].is_number() || fields["FadeTime"].get<double>() == 0) return;
+        std::string faded = FadedComponent(fields);
+        if (faded.empty()) return;
+        for (const char* list : {"ActivateGos", "DeactivateGos"}) {
+            if (!fields.contains(list) || !fields[list].is_array()) continue;
+            for (size_t i = 0; i < fields[list].size(); ++i) {
+                const Json& r = fields[list][i];
+                if (!r.is_object() || !r.contains("ref") || !r["ref"].is_string()) continue;
+                std::string target = r["ref"].get<std::string>();
+                bool trusted = false;
+                const Json* o = Resolve(root, target, trusted);
+                if (trusted || !o || HasComponent(*o, faded)) continue;
+                Problem(cp + "/fields/" + list + "/" + std::to_string(i),
+                        "the fade needs " + std::string(faded == "Image" ? "an " : "a ") + faded + " on '" + target + "', which has none: the action would never finish");
             }
         }
     }
@@ -165,6 +248,7 @@ struct Walker {
                 if (type == "OpenUrlAction" &&
                     !(fields.contains("URL") && fields["URL"].is_string() && WebPage::IsWebAddress(fields["URL"].get<std::string>())))
                     Problem(cp + "/fields/URL", "OpenUrlAction opens only http:// or https:// addresses");
+                if (type == "ActivationAction") Fades(fields, cp);
                 if (type == "ActivationRecorder" && fields.contains("ID") && fields["ID"].is_object() && fields["ID"].contains("asset")) {
                     std::string id = fields["ID"]["asset"].get<std::string>();
                     auto [at, fresh] = recorderIds.emplace(id, cp);
@@ -203,29 +287,16 @@ std::vector<std::string> CheckHolder(const std::string& key, const Json& doc) {
 std::vector<std::string> CheckTemplate(const std::string& key, const Json& doc) {
     std::vector<std::string> out;
     std::string file = key + ".json";
-    Walker w{file, out, {}};
-    if (doc.contains("root")) w.Object(doc["root"], "root");
+    if (!doc.contains("root")) return out;
+    Walker w{file, out, doc["root"], {}};
+    w.Object(doc["root"], "root");
     return out;
 }
 // True when `path` names an object of the template document (instances of other
 // templates are taken on trust past their root).
 bool PathExists(const Json& root, const std::string& path) {
-    const Json* o = &root;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t slash = path.find('/', start);
-        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (o->contains("template")) return true;
-        const Json* next = nullptr;
-        if (o->contains("children") && (*o)["children"].is_array())
-            for (const Json& ch : (*o)["children"])
-                if (ch.is_object() && ch.value("name", "") == part) next = &ch;
-        if (!next) return false;
-        o = next;
-        if (slash == std::string::npos) return true;
-        start = slash + 1;
-    }
-    return true;
+    bool trusted = false;
+    return Resolve(root, path, trusted) || trusted;
 }
 
 // Solution and wrong-move scripts: they parse, their template exists and every object

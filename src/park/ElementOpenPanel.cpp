@@ -9,6 +9,7 @@
 #include "platform/core/Template.h"
 #include "platform/log/Log.h"
 #include "platform/rx/MessageBroker.h"
+#include "ui/PanelQueue.h"
 #include "platform/rx/Sources.h"
 #include "platform/rx/Subjects.h"
 
@@ -32,8 +33,16 @@ void ElementOpenPanel::OnCreate() {
     OnOpenElement()
         .Subscribe([this](const Queue& q) {
             queReadyToOpen = q;
-            Owner().SetActive(true);
-            ShowClosedBox();
+            if (Owner().ActiveSelf()) return ShowClosedBox();
+            // Opens by itself: in its turn.
+            Ref<ElementOpenPanel> self(this);
+            PanelQueue::Request(Owner(), PanelTurn::ParkBoxes, [self] {
+                auto* p = self.Get();
+                if (!p) return false;
+                p->Owner().SetActive(true);
+                p->ShowClosedBox();
+                return true;
+            });
         })
         .AddTo(*this);
     park::OnClick(btnOpen, *this, [this] {

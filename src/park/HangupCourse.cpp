@@ -6,6 +6,7 @@
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
 #include "platform/rx/MessageBroker.h"
+#include "ui/PanelQueue.h"
 #include "platform/ui/CanvasGroup.h"
 #include "save/SaveHandler.h"
 
@@ -58,7 +59,18 @@ void HangupCourse::ShowNextStep() { ShowStep(curStepIndex + 1); }
 void HangupCourse::ShowStep(int32_t n) {
     auto* root = stepRoot.Get();
     if (!root || n < 0 || static_cast<size_t>(n) >= root->ChildCount() || !bPlayCouse) return;
-    Owner().SetActive(true);
+    if (!Owner().ActiveSelf()) {
+        // The tour opens by itself: in its turn, after the boxes and what else is up.
+        Ref<HangupCourse> self(this);
+        PanelQueue::Request(Owner(), PanelTurn::ParkTour, [self, n] {
+            auto* c = self.Get();
+            if (!c || !c->bPlayCouse) return false;
+            c->Owner().SetActive(true);
+            c->ShowStep(n);
+            return true;
+        });
+        return;
+    }
     CloseAllStep();
     curStepIndex = n;
     SceneObject& step = root->Child(static_cast<size_t>(n));

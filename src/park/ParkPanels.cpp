@@ -9,6 +9,8 @@
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
 #include "platform/rx/MessageBroker.h"
+#include "platform/rx/Sources.h"
+#include "sdk/VorkanSdk.h"
 #include "ui/PanelAnimationController.h"
 
 namespace pelomir {
@@ -44,6 +46,13 @@ void CloseThen(SceneObject& panel, PanelAnimationController* ac, std::function<v
     } else if (!ac) {
         done();
     }
+}
+
+// A notice over the finish panel: the panel's native advert would cover the card's
+// button. The panel opens it in the same frame, after the notice, so once more then.
+void HideAdvertUnder(Component& notice) {
+    VorkanSdk::VorkanAdSdkController::HideNativeAd();
+    rx::NextFrame().Subscribe([](rx::Unit) { VorkanSdk::VorkanAdSdkController::HideNativeAd(); }).AddTo(notice);
 }
 }  // namespace
 
@@ -110,6 +119,7 @@ void LevelUpNoticePanel::OnCreate() {
             if (auto* img = imgPlayer.Get()) img->Sprite = HangupManager_New::CurPlayerSprite();
             SetText(txtTitile, HangupManager_New::CurTitile());
             closeAction = m.ConfirmAction;
+            HideAdvertUnder(*this);
             Owner().SetActive(true);
             park::PlaySound(AudioTypeDefault::Audio_LevelUp);
         })
@@ -133,6 +143,7 @@ void InGameParkNoticePanel::OnCreate() {
             park::SetActive(ContinueButton, false);
             park::SetActive(MessageTextUnlock, true);
             park::SetActive(GoFirstButton, true);
+            HideAdvertUnder(*this);
             Owner().SetActive(true);
         })
         .AddTo(*this);

@@ -37,3 +37,15 @@ add_test(NAME game_reports_a_failing_script
                  --data-dir ${CMAKE_BINARY_DIR}/test-data/solve-wrong)
 set_tests_properties(game_reports_a_failing_script PROPERTIES
   ENVIRONMENT "PELOMIR_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+# Whole-game flows (tests/flows/*.json, scripts on the template "game"): played headless
+# from the splash on a fresh data folder, as a player taps through the screens.
+file(GLOB game_flows CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/flows/*.json)
+foreach(flow IN LISTS game_flows)
+  get_filename_component(name ${flow} NAME_WE)
+  set(data ${CMAKE_BINARY_DIR}/test-data/flow-${name})
+  add_test(NAME game_flow_${name}_fresh COMMAND ${CMAKE_COMMAND} -E rm -rf ${data})
+  set_tests_properties(game_flow_${name}_fresh PROPERTIES FIXTURES_SETUP flow_${name})
+  add_test(NAME game_flow_${name} COMMAND pelomir --headless --script ${flow} --data-dir ${data})
+  set_tests_properties(game_flow_${name} PROPERTIES FIXTURES_REQUIRED flow_${name}
+    ENVIRONMENT "PELOMIR_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+endforeach()

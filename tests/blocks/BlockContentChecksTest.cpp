@@ -52,6 +52,29 @@ TEST(BlockContentChecks, WebPagesOnlyForWebAddresses) {
     EXPECT_EQ(p.size(), 2u);
 }
 
+// A fade drives one component of each target; a target without it stops the action,
+// so the node (and the level) never finishes.
+TEST(BlockContentChecks, FadesOnObjectsWithNothingToFade) {
+    TestWorld world;
+    Json doc = Json::parse(R"({"format": "pelomir-template/1", "root": {"name": "L", "children": [
+        {"name": "Pic", "components": [{"type": "Image"}]},
+        {"name": "Shape", "components": [{"type": "UIShape"}]},
+        {"name": "Group", "components": [{"type": "CanvasGroup"}], "children": [{"name": "Inner", "components": [{"type": "Image"}]}]},
+        {"template": "templates/common/back_button", "name": "Back"},
+        {"name": "Fades", "components": [
+          {"type": "ActivationAction", "fields": {"FadeTime": 0.3, "ActivateGos": [{"ref": "Pic"}, {"ref": "Shape"}], "DeactivateGos": [{"ref": "Group/Inner"}, {"ref": "Back/Label"}]}},
+          {"type": "ActivationAction", "fields": {"FadeTime": 0.3, "fadeType": "CanvasGroup", "ActivateGos": [{"ref": "Group"}, {"ref": "Pic"}]}},
+          {"type": "ActivationAction", "fields": {"FadeTime": 0.3, "fadeType": 2, "DeactivateGos": [{"ref": "Pic#Image"}]}},
+          {"type": "ActivationAction", "fields": {"FadeTime": 0.3, "fadeType": "SpriteGourp", "ActivateGos": [{"ref": "Shape"}]}},
+          {"type": "ActivationAction", "fields": {"FadeTime": 0, "ActivateGos": [{"ref": "Shape"}]}},
+          {"type": "ActivationAction", "fields": {"ActivateGos": [{"ref": "Shape"}]}}]}]}})");
+    auto p = Problems("templates/t", doc);
+    EXPECT_TRUE(Has(p, "root/children/4/components/0/fields/ActivateGos/1: the fade needs an Image on 'Shape', which has none"));
+    EXPECT_TRUE(Has(p, "root/children/4/components/1/fields/ActivateGos/1: the fade needs a CanvasGroup on 'Pic'"));
+    EXPECT_TRUE(Has(p, "root/children/4/components/2/fields/DeactivateGos/0: the fade needs a SpriteRenderer on 'Pic#Image'"));
+    EXPECT_EQ(p.size(), 3u) << ::testing::PrintToString(p);
+}
+
 TEST(BlockContentChecks, HoldersWithTheSameIdentifierAreReported) {
     TestWorld world;
     Json a = Json::parse(R"({"format": "pelomir-asset/1", "type": "NCIdHolder", "fields": {"ID": "SameIdSameIdSameId123"}})");

@@ -282,14 +282,14 @@ struct RealLevelTest : GameWorld {
     void Enter(const std::string& key) {
         auto gs = platform::LoadSettingsAsset<GameSetting>(GAME_SETTING_KEY);
         ASSERT_TRUE(gs);
-        int32_t index = -1;
+        index = -1;
         for (size_t i = 0; i < (*gs)->LevelInfos.size(); ++i)
             if ((*gs)->LevelInfos[i]->assetKey == "levels/" + key) index = static_cast<int32_t>(i);
         ASSERT_GE(index, 0);
         GM::SetGameSetting(*gs);
         platform::EventSystem::Current();  // taps reach the level
         AttendanceController::SetAutoShow(false);
-        Start(0, [index] { GM::EnterLevelScene(index); });
+        Start(0, [i = index] { GM::EnterLevelScene(i); });
         world.Step(2);
         FinishSwitch();
         world.Step(2);
@@ -298,17 +298,18 @@ struct RealLevelTest : GameWorld {
         auto* main = MainSceneController::Instance();
         return main && main->GameCanvas.Get() && main->GameCanvas->ChildCount() ? &main->GameCanvas->Child(0) : nullptr;
     }
+    int32_t index = -1;  // the entered level's place in the catalogue
 };
 
 TEST_F(RealLevelTest, ASolvedLevelTakesNoFurtherResultUntilReset) {
-    Enter("level_008");
+    Enter("level_016");
     ASSERT_NE(LevelRoot(), nullptr);
     std::vector<bool> results;
     auto resultSub = InGameEventsHandler::OnShowLevelResult().AsObservable().Subscribe(
         [&](const InGameEventsHandler::LevelResult& r) { results.push_back(r.IsClear); });
     // Made before the clear (a new one starts the level unsolved).
     auto& wrong = world.Create("Wrong", LevelRoot()).AddComponent<LevelFinishAction>();
-    auto script = platform::InputScript::Load("levels/level_008.solution");
+    auto script = platform::InputScript::Load("levels/level_016.solution");
     ASSERT_TRUE(script);
     platform::InputScriptPlayer player(std::move(*script), ObjectScreenCentre);
     auto watch = WatchLevelResults(player);
@@ -316,8 +317,8 @@ TEST_F(RealLevelTest, ASolvedLevelTakesNoFurtherResultUntilReset) {
     for (int i = 0; i < 60 * 30 && !player.Finished(); ++i) world.Step();
     ASSERT_TRUE(player.Report().passed) << player.Report().message;
     world.StepSeconds(1.5);
-    EXPECT_EQ(GM::GetLevelState(7), GM::CLEARED);
-    EXPECT_EQ(GM::GetLevelState(8), GM::UNLOCKED);
+    EXPECT_EQ(GM::GetLevelState(index), GM::CLEARED);
+    EXPECT_EQ(GM::GetLevelState(index + 1), GM::UNLOCKED);
     // A wrong move after the clear shows nothing.
     EXPECT_TRUE(LevelFinishAction::bCleared());
     size_t afterClear = results.size();

@@ -5,11 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
-#include "AppSetup.h"
 #include "engine/InGameEventsHandler.h"
 #include "game/GameManager.h"
 #include "game/MainSceneController.h"
@@ -22,26 +18,14 @@
 #include "park/ParkMessages.h"
 #include "park/ParkPanels.h"
 #include "park/ParkScrollRect.h"
-#include "platform/analytics/Analytics.h"
-#include "platform/bridge/DesktopSdk.h"
-#include "platform/core/Template.h"
-#include "platform/core/TypeRegistry.h"
-#include "platform/core/World.h"
-#include "platform/device/ScreenCapture.h"
 #include "platform/input/Input.h"
-#include "platform/render/RenderSystem.h"
 #include "platform/rx/MessageBroker.h"
-#include "platform/storage/DataFolder.h"
-#include "platform/threading/DispatchQueue.h"
 #include "platform/tween/TweenAnimation.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "save/SaveHandler.h"
-#include "sdk/MainLoopDispatcher.h"
-#include "support/TempDir.h"
-#include "testing/TestWorld.h"
+#include "support/RealGame.h"
 
 namespace pelomir {
 namespace {
@@ -50,44 +34,13 @@ using namespace platform;
 using H = HangupManager_New;
 using States = std::vector<int32_t>;
 
-std::filesystem::path ContentRoot() {
-    const char* env = std::getenv("PELOMIR_CONTENT_DIR");
-    return env ? std::filesystem::path(env) : std::filesystem::path("content");
-}
-
-class RealPark {
+class RealPark : public testing::RealGame {
 public:
     // `cleared` first main levels cleared (the content's twelve give IQ 58).
-    explicit RealPark(int32_t cleared, bool firstVisit = false, bool course = false) {
-        storage::DataFolder::Set(dir.Path());
-        Content::Current().SetRoot(ContentRoot());
-        app::RegisterAllTypes(TypeRegistry::Global());
-        std::ofstream(dir / "remote.json") << R"({"switches": {"incentive_ad_2": true}, "config": {}})";
-        MainThread::Queue();
-        MainLoopDispatcher::CreateAtStartup();
-        DesktopSdkOptions o;
-        o.remoteFile = dir / "remote.json";
-        sdk = &DesktopSdk::Install(o);
+    explicit RealPark(int32_t cleared, bool firstVisit = false, bool course = false) : RealGame("PELOMIR_PARK_SCREENS") {
         auto cfg = sdk->Config();
         cfg.countdownSeconds = 0;
         sdk->SetConfig(cfg);
-        Analytics::Install(std::make_shared<AnalyticsCapture>());
-        auto r = RenderSystem::Current().StartOffscreen(ContentRoot());
-        EXPECT_TRUE(r.ok()) << r.error();
-        EventSystem::Current();
-        auto& world = World::Current();
-        world.RegisterScene(GameManager::LOADING_SCENE, "loading", [](World&) {});
-        world.RegisterScene(GameManager::MAIN_SCENE, "main", [](World&) {
-            auto& root = SceneObject::Create("Main");
-            root.SetActive(false);  // the controller's roots are set before it wakes
-            auto& ui = SceneObject::Create("UiCanvas", &root);
-            auto& game = SceneObject::Create("GameCanvas", &root);
-            auto& c = root.AddComponent<MainSceneController>();
-            c.UiCanvas = &ui;
-            c.GameCanvas = &game;
-            root.SetActive(true);
-        });
-        SaveHandler::Initialize();
         States levels(12, 0);
         for (int32_t i = 0; i < 12; ++i) levels[static_cast<size_t>(i)] = i < cleared ? 2 : i == cleared ? 1 : 0;
         SaveHandler::SetSystemData(GameManager::LEVEL_DATA_TITLE, levels, true);
@@ -108,13 +61,6 @@ public:
         GameManager::EnterHangupScene();
         Settle();
     }
-    // Coarse steps: screen changes and panel motions only need to have had their time.
-    void Settle(double seconds = 1.0) {
-        for (int i = 0; i < 4; ++i) {
-            sdk->Flush();
-            w.StepSeconds(seconds / 4, 0.05f);
-        }
-    }
     // Every element out of its box already (no box panel over the park).
     static void ElementsShown() {
         SaveHandler::SetSystemData(H::SAVE_HANGUP_ELEMENTDATA, States(12, 2), true);
@@ -123,37 +69,8 @@ public:
         auto* m = MainSceneController::Instance();
         return m && m->GameCanvas ? m->GameCanvas->FindChild("ParkScene") : nullptr;
     }
-    SceneObject* Ui() const {
-        auto* m = MainSceneController::Instance();
-        return m && m->UiCanvas ? m->UiCanvas->FindChild("ParkUi") : nullptr;
-    }
-    static SceneObject& At(SceneObject* root, const char* path) {
-        SceneObject* o = root ? root->Find(path) : nullptr;
-        if (!o) throw std::runtime_error(std::string("no object ") + path);
-        return *o;
-    }
-    void Tap(SceneObject& o) {
-        auto at = ScreenPointOf(o);
-        ASSERT_TRUE(at.ok()) << at.error();
-        auto& in = Input::Current();
-        in.BeginTouch(0, *at);
-        w.Step();
-        in.EndTouch(0, *at);
-        w.Step(2);
-    }
-    void Tap(SceneObject* root, const char* path) { Tap(At(root, path)); }
-    // Writes a screenshot when PELOMIR_PARK_SCREENS names a folder.
-    void Shot(const char* name) {
-        const char* env = std::getenv("PELOMIR_PARK_SCREENS");
-        if (!env) return;
-        w.Step();
-        auto r = ScreenCapture::CaptureToFile(std::filesystem::path(env) / (std::string(name) + ".png"));
-        EXPECT_TRUE(r.ok()) << r.error();
-    }
+    SceneObject* Ui() const { return UiObject("ParkUi"); }
 
-    testing::TestWorld w;
-    testing::TempDir dir;
-    DesktopSdk* sdk = nullptr;
     rx::Disposable notices;
     std::vector<std::string> shown;
 };
@@ -254,6 +171,7 @@ TEST(ParkScene, AFirstClearThatGrowsTheTreeLeadsToThePark) {
     ASSERT_TRUE(panel.ActiveSelf());
     EXPECT_TRUE(LevelUpNoticePanel::active());
     EXPECT_EQ(RealPark::At(&panel, "Card/TitleText").GetComponent<Text>()->GetText(), H::CurTitile());
+    EXPECT_FALSE(g.sdk->Native()) << "the finish panel's advert would cover the notice's button";
     g.Shot("park_levelup_notice");
     g.Tap(&panel, "Card/GoPark");
     g.Settle(1.5);
@@ -276,6 +194,7 @@ TEST(ParkScene, TheFirstElementInvitesToTheParkOnceItIsOpen) {
     EXPECT_TRUE(RealPark::At(&panel, "Card/Unlock").ActiveSelf());
     EXPECT_FALSE(RealPark::At(&panel, "Card/Grow").ActiveSelf());
     EXPECT_FALSE(RealPark::At(&panel, "Card/Go").ActiveSelf());
+    EXPECT_FALSE(g.sdk->Native()) << "the finish panel's advert would cover the notice's button";
     g.Shot("park_first_notice");
     g.Tap(&panel, "Card/GoFirst");
     g.Settle(1.5);

@@ -1,15 +1,19 @@
 // The level selection on a synthetic catalogue: pages of ten, the page of the current
 // level, what each cell shows, the video badge, a tap's pick, the start panel once per
-// run and the one-answer special-level notice.
+// run, the first start's panels one at a time and the one-answer special-level notice.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "IngameFixture.h"
 #include "engine/InGameEventsHandler.h"
 #include "engine/NodeController.h"
+#include "events/signin/AttendanceController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
+#include "ui/PanelQueue.h"
 #include "ui/selection/LevelSelection.h"
 
 namespace pelomir::testing {
@@ -208,6 +212,60 @@ TEST_F(SelectionWorld, TheStartPanelShowsOncePerRun) {
     ASSERT_TRUE(second.ok()) << second.error();
     world->Step();
     EXPECT_FALSE((*second)->ActiveSelf());
+}
+
+TEST_F(SelectionWorld, TheFirstStartsPanelsComeOneAtATimeAndNoneIsLost) {
+    StartGamePanelScript::FirstOpen() = true;
+    AttendanceController::SetAutoShow(true);
+    Catalogue(30, 0);
+    GameManager::TryGetTime();  // a sign-in is due once the clock is known
+    for (int i = 0; i < 50 && !GameManager::ClockReady(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Settle(1);
+    }
+    ASSERT_TRUE(GameManager::CanSignup());
+    // The selection screen's own templates, in the catalogue's order.
+    std::vector<Ref<SceneObject>> made;
+    auto open = [&] {
+        made.clear();
+        for (const char* key : {"templates/ui/level_selection", "templates/ui/start_panel", "templates/festival/festival_notice",
+                                "templates/ui/signin_panel"}) {
+            auto m = Instantiate(key);
+            ASSERT_TRUE(m.ok()) << m.error();
+            made.emplace_back(*m);
+        }
+        world->Step();
+    };
+    auto panel = [&](size_t i) -> SceneObject& { return i == 2 ? *made[2]->FindChild("FestivalNotice") : *made[i]; };
+    auto up = [&] {
+        std::string s;
+        for (size_t i : {1, 2, 3})
+            if (panel(i).ActiveSelf()) s += (s.empty() ? "" : "+") + panel(i).Name();
+        return s;
+    };
+    auto press = [&](size_t i, const char* path) { panel(i).Find(path)->GetComponent<Button>()->Press(); };
+
+    open();
+    EXPECT_EQ(up(), "FestivalNotice");
+    press(2, "Card/Close");  // closed without going to the festival
+    world->StepSeconds(0.1);
+    EXPECT_EQ(up(), "FestivalNotice") << "closing";
+    world->StepSeconds(0.6);
+    EXPECT_EQ(up(), "SignIn");
+    // The screen is left while the sign-in is up: the start panel, not seen yet, comes
+    // on the next visit; the notice (once ever) and the sign-in (once per run) do not.
+    for (auto& m : made) m->Destroy();
+    world->Step(2);
+    open();
+    EXPECT_EQ(up(), "StartPanel");
+    EXPECT_EQ(GameManager::SignupCount(), 0);
+    // Everything seen: a third visit in the same run shows nothing by itself.
+    for (auto& m : made) m->Destroy();
+    world->Step(2);
+    open();
+    world->StepSeconds(0.5);
+    EXPECT_EQ(up(), "");
+    EXPECT_EQ(PanelQueue::WaitingCount(), 0u);
 }
 
 TEST_F(SelectionWorld, TheSpecialNoticeTakesOneAnswerPerShowing) {

@@ -1,5 +1,5 @@
 pelomir_test(gameui
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PanelAnimationTest.cpp ${CMAKE_CURRENT_LIST_DIR}/NoticePanelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/RewardedVideoOverlayTest.cpp ${CMAKE_CURRENT_LIST_DIR}/KeyPanelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SettingsPanelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/RedemptionPanelTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PanelAnimationTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PanelQueueTest.cpp ${CMAKE_CURRENT_LIST_DIR}/NoticePanelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/RewardedVideoOverlayTest.cpp ${CMAKE_CURRENT_LIST_DIR}/KeyPanelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SettingsPanelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/RedemptionPanelTest.cpp
   DEPS pelomir::gameui pelomir::appcommon pelomir::server nlohmann_json::nlohmann_json
   LABELS threaded)
 pelomir_test(ingame_ui

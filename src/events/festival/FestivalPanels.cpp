@@ -1,5 +1,6 @@
 #include "events/festival/FestivalPanels.h"
 
+#include "audio/SoundManager.h"
 #include "engine/NodeController.h"
 #include "events/festival/FestivalManager.h"
 #include "game/GameManager.h"
@@ -14,6 +15,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "ui/PanelQueue.h"
 
 namespace pelomir {
 
@@ -86,9 +88,16 @@ void SpringFestivalNoticePanel::OnCreate() {
         .Subscribe([self](const ShowSpringFestivalOpenMsg& m) {
             auto* p = self.Get();
             if (!p) return;
-            p->ShowFace(m.bShowOpen);
-            p->Tick();
-            p->Owner().SetActive(true);
+            // Waits its turn behind a panel already up; the face is the one asked last.
+            p->openFace = m.bShowOpen;
+            PanelQueue::Request(p->Owner(), PanelTurn::Announcement, [self] {
+                auto* n = self.Get();
+                if (!n) return false;
+                n->ShowFace(n->openFace);
+                n->Tick();
+                n->Owner().SetActive(true);
+                return true;
+            });
         })
         .AddTo(*this);
     OnClick(btnGo, *this, [] { GameManager::EnterFestivalLevelSelectScene(); });
@@ -118,6 +127,7 @@ SceneObject* CaiShenCreate::Drop(const AssetKey& key, SceneObject& parent) {
         return nullptr;
     }
     SceneObject* o = *made;
+    LogDebug(LOG, "{} drops {}", Owner().Name(), o->Name());
     o->GetTransform().SetLocalPosition({0, 0, 0});
     o->GetTransform().SetLocalScale({0, 0, 0});
     tween::Scale(o->GetTransform(), 1.0f, 0.5f);
@@ -184,6 +194,7 @@ void ReciveCaiShen::Caught(SceneObject& thing) {
         return;
     }
     ++count;
+    if (auto* sound = SoundManager::Instance()) sound->PlaySoundEffect(AudioTypeDefault::Audio_Bubble);
     SetText(ingot ? YuanBaoText : HongBaoText, std::to_string(count) + "/" + std::to_string(target));
     if (HongBao == HongBaoTargetCount && YuanBao == YuanBaoTargetCount) return Win(thing);
     thing.Destroy();
@@ -216,6 +227,9 @@ void HuaHuoChai::Touched(const std::string& otherName) {
             self->isStart = false;
         }(this));
     } else if (auto* e = EndPoint.Get(); e && otherName == e->Name() && isStart) {
+        // Struck: the flare is heard once per stroke.
+        isStart = false;
+        if (auto* sound = SoundManager::Instance()) sound->PlaySoundEffect(AudioTypeDefault::Audio_Correct);
         if (auto* n = finishNode.Get()) n->CheckCompletion();
     }
 }

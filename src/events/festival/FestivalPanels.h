@@ -65,6 +65,7 @@ protected:
 private:
     void ShowFace(bool open);
     void Tick();
+    bool openFace = false;
 };
 
 // The catch game's source: drops a random thing every DuringTime seconds.

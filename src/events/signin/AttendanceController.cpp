@@ -14,6 +14,7 @@
 #include "platform/ui/Text.h"
 #include "sdk/MainLoopDispatcher.h"
 #include "ui/PanelAnimationController.h"
+#include "ui/PanelQueue.h"
 
 namespace pelomir {
 
@@ -68,12 +69,17 @@ void AttendanceController::OnCreate() {
 }
 
 void AttendanceController::OnStart() {
-    if (GameManager::CanSignup() && AutoShow()) {
-        SetAutoShow(false);
-    } else {
-        Owner().SetActive(false);
-    }
+    Owner().SetActive(false);
     Refresh();
+    if (!GameManager::CanSignup() || !AutoShow()) return;
+    // Opens by itself in its turn; the run's one showing is spent when it is seen.
+    Ref<AttendanceController> self(this);
+    PanelQueue::Request(Owner(), PanelTurn::SignIn, [self] {
+        auto* p = self.Get();
+        if (!p || !AutoShow() || !GameManager::CanSignup()) return false;
+        p->Open();
+        return true;
+    });
 }
 
 void AttendanceController::OnEnable() { Refresh(); }

@@ -29,6 +29,7 @@ const char* ScriptStep::Name() const {
         case Kind::Brightness: return "brightness";
         case Kind::Key: return "key";
         case Kind::Expect: return "expect";
+        case Kind::Turn: return "turn";
     }
     return "?";
 }
@@ -97,7 +98,7 @@ struct Reader {
     }
 };
 
-const char* kKinds[] = {"tap", "drag", "hold", "swipe", "twoFinger", "tilt", "flip", "shake", "brightness", "key", "expect"};
+const char* kKinds[] = {"tap", "drag", "hold", "swipe", "twoFinger", "tilt", "flip", "shake", "brightness", "key", "expect", "turn"};
 
 }  // namespace
 
@@ -123,12 +124,12 @@ Result<InputScript> InputScript::Parse(const Json& doc, std::string_view source)
         if (*at < lastAt) return r.Err(w + "/at", "steps must be in time order");
         st.at = lastAt = *at;
         int found = -1;
-        for (int k = 0; k < 11; ++k)
+        for (int k = 0; k < 12; ++k)
             if (j.contains(kKinds[k])) {
                 if (found >= 0) return r.Err(w, std::string("one action per step (") + kKinds[found] + " and " + kKinds[k] + ")");
                 found = k;
             }
-        if (found < 0) return r.Err(w, "no action (tap, drag, hold, swipe, twoFinger, tilt, flip, shake, brightness, key, expect)");
+        if (found < 0) return r.Err(w, "no action (tap, drag, hold, swipe, twoFinger, tilt, turn, flip, shake, brightness, key, expect)");
         st.kind = static_cast<ScriptStep::Kind>(found);
         const Json& v = j[kKinds[found]];
         std::string vw = w + "/" + kKinds[found];
@@ -153,6 +154,14 @@ Result<InputScript> InputScript::Parse(const Json& doc, std::string_view source)
                 st.a = *a;
                 st.b = *b;
                 st.duration = *d;
+                if (st.kind == K::Drag && v.contains("via")) {
+                    if (!v["via"].is_array()) return r.Err(vw + "/via", "expected a list of targets");
+                    for (size_t k = 0; k < v["via"].size(); ++k) {
+                        auto t = r.Target(v["via"][k], vw + "/via/" + std::to_string(k));
+                        if (!t) return t.failure();
+                        st.via.push_back(*t);
+                    }
+                }
                 if (st.kind == K::Drag && v.contains("wait")) {
                     auto wait = r.Number(v["wait"], vw + "/wait");
                     if (!wait) return wait.failure();
@@ -195,6 +204,15 @@ Result<InputScript> InputScript::Parse(const Json& doc, std::string_view source)
                 st.tilt = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
                 if (st.tilt.Length() < 1e-3f) return r.Err(vw, "has no direction");
                 auto d = r.Duration(j, w, -1.0f);
+                if (!d) return d.failure();
+                st.duration = *d;
+                break;
+            }
+            case K::Turn: {
+                auto n = r.Number(v, vw);
+                if (!n) return n.failure();
+                st.turn = *n;
+                auto d = r.Duration(j, w, 1.0f);
                 if (!d) return d.failure();
                 st.duration = *d;
                 break;
@@ -385,7 +403,48 @@ void InputScriptPlayer::StartStep(const ScriptStep& s) {
             if (!a) return Fail(s, a.error());
             auto b = Resolve(s.b);
             if (!b) return Fail(s, b.error());
-            stroke(*a, *b, s.duration, false, s.wait);
+            if (s.via.empty()) {
+                stroke(*a, *b, s.duration, false, s.wait);
+                break;
+            }
+            // One finger through every point without lifting (rubbing, tracing), at a
+            // steady speed along the whole way.
+            std::vector<Vec2> pts{*a};
+            for (const ScriptTarget& t : s.via) {
+                auto p = Resolve(t);
+                if (!p) return Fail(s, p.error());
+                pts.push_back(*p);
+            }
+            pts.push_back(*b);
+            std::vector<float> along{0};
+            for (size_t k = 1; k < pts.size(); ++k) along.push_back(along.back() + Vec2::Distance(pts[k - 1], pts[k]));
+            auto act = std::make_unique<Action>();
+            int f = TakeFinger();
+            act->fingers = {f};
+            in.BeginTouch(f, pts.front());
+            double start = elapsed_ + s.wait;
+            float duration = s.duration;
+            auto arrived = std::make_shared<bool>(false);
+            act->frame = [&in, f, pts, along, duration, start, arrived](double now) {
+                if (*arrived) {
+                    in.EndTouch(f, pts.back());
+                    return true;
+                }
+                if (now < start) return false;
+                float u = duration > 0 ? static_cast<float>((now - start) / duration) : 1.0f;
+                if (u >= 1 - 1e-6f) {
+                    u = 1;
+                    *arrived = true;
+                }
+                float d = u * along.back();
+                size_t k = 1;
+                while (k + 1 < pts.size() && along[k] < d) ++k;
+                float seg = along[k] - along[k - 1];
+                float t = seg > 0 ? (d - along[k - 1]) / seg : 1.0f;
+                in.MoveTouch(f, pts[k - 1] + (pts[k] - pts[k - 1]) * std::clamp(t, 0.0f, 1.0f));
+                return false;
+            };
+            actions_.push_back(std::move(act));
             break;
         }
         case K::TwoFinger: {
@@ -423,6 +482,20 @@ void InputScriptPlayer::StartStep(const ScriptStep& s) {
             break;
         }
         case K::Tilt: sensors.SetTilt(s.tilt, s.duration); break;
+        case K::Turn: {
+            // Steady from where the phone is to `turn`, like holding Q or E.
+            auto act = std::make_unique<Action>();
+            float from = sensors.Yaw(), by = DeltaAngle(from, s.turn), duration = s.duration;
+            double start = elapsed_;
+            act->frame = [&sensors, from, by, duration, start](double now) {
+                float u = duration > 0 ? static_cast<float>((now - start) / duration) : 1.0f;
+                if (u > 1) u = 1;
+                sensors.SetYaw(from + by * u);
+                return u >= 1;
+            };
+            actions_.push_back(std::move(act));
+            break;
+        }
         case K::Flip: sensors.SetFaceDown(s.flag); break;
         case K::Shake: sensors.Shake(s.amount); break;
         case K::Brightness: sensors.SetBrightness(s.amount); break;

@@ -31,11 +31,12 @@ struct ScriptTarget {
 enum class ScriptOutcome { Clear, Wrong, Nothing };
 
 struct ScriptStep {
-    enum class Kind { Tap, Drag, Hold, Swipe, TwoFinger, Tilt, Flip, Shake, Brightness, Key, Expect };
+    enum class Kind { Tap, Drag, Hold, Swipe, TwoFinger, Tilt, Flip, Shake, Brightness, Key, Expect, Turn };
     Kind kind = Kind::Tap;
     double at = 0;
     std::string where;  // "steps/3", for messages
     ScriptTarget a, b;  // tap/hold: a; drag/swipe: a to b; twoFinger: a is the centre
+    std::vector<ScriptTarget> via;  // drag: points passed between a and b, at one steady speed
     float duration = 0;
     float wait = 0;         // drag: seconds the finger rests where it went down before moving
     float rotate = 0;       // twoFinger: degrees, counter-clockwise on screen
@@ -43,6 +44,7 @@ struct ScriptStep {
     float span = 200;       // twoFinger: px between the fingers at the start
     Vec3 tilt;              // tilt: the acceleration's direction
     bool flag = false;      // flip
+    float turn = 0;         // turn: degrees about the screen's axis, counter-clockwise
     float amount = 0;       // shake strength, brightness 0..1
     std::string key;        // key: "back"
     ScriptOutcome expect = ScriptOutcome::Nothing;

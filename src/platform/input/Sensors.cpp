@@ -18,6 +18,7 @@ Sensors& Sensors::Current() { return Input::Current().GetSensors(); }
 
 Quat Sensors::Attitude() const {
     usedMotion_ = true;
+    if (!gyroscopeOn_ || !gyroscope_) return {};
     Quat q = Quat::AngleAxis(pitch_, {1, 0, 0}) * Quat::AngleAxis(roll_, {0, 1, 0});
     if (faceDown_) q = q * Quat::AngleAxis(180, {0, 1, 0});
     return q * Quat::AngleAxis(yaw_, {0, 0, 1});
@@ -94,6 +95,7 @@ void Sensors::SetBrightness(float v) {
 
 void Sensors::Reset() {
     roll_ = pitch_ = yaw_ = 0;
+    gyroscopeOn_ = false;
     faceDown_ = false;
     hold_ = 0;
     holdForever_ = false;

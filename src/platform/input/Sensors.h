@@ -64,6 +64,10 @@ public:
     float Yaw() const { return yaw_; }
     // The desktop has a gyroscope; a test may take it away to reach fallbacks.
     bool SupportsGyroscope() const { return gyroscope_; }
+    // As on a phone, the gyroscope reports nothing until someone turns it on: until
+    // then the attitude reads level. A level that reads it turns it on itself.
+    void EnableGyroscope(bool on = true) { gyroscopeOn_ = on; }
+    bool GyroscopeEnabled() const { return gyroscopeOn_; }
     void SetSupportsGyroscope(bool has) { gyroscope_ = has; }
     void SetFaceDown(bool faceDown);
     void TurnOver() { SetFaceDown(!faceDown_); }
@@ -78,7 +82,7 @@ public:
     void SetRawAcceleration(std::optional<Vec3> reading) { raw_ = reading; }
     // A raw brightness setting, unclamped: some phones count past 255 (0..1023 and more).
     void SetRawBrightnessSetting(std::optional<int> setting) { rawBrightness_ = setting; }
-    // Back to lying face up, level, no shake (brightness kept).
+    // Back to lying face up, level, no shake, gyroscope off (brightness kept).
     void Reset();
 
     // Desktop keys; repeats are ignored.
@@ -96,6 +100,7 @@ private:
     float roll_ = 0, pitch_ = 0, yaw_ = 0;
     bool turnLeft_ = false, turnRight_ = false;
     bool gyroscope_ = true;
+    bool gyroscopeOn_ = false;
     bool faceDown_ = false;
     float hold_ = 0;         // seconds an injected tilt stays before springing back
     bool holdForever_ = false;

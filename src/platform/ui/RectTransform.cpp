@@ -1,6 +1,7 @@
 #include "platform/ui/RectTransform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Canvas.h"
@@ -9,7 +10,12 @@ namespace pelomir::platform {
 
 Affine2 LocalMatrix(Vec2 pivotInParent, const Transform& t) {
     Vec3 s = t.LocalScale();
-    float rz = t.LocalEulerAngles().z;
+    Vec3 e = t.LocalEulerAngles();
+    float rz = e.z;
+    // A turn about x or y is seen straight on: the rectangle narrows with its cosine
+    // (a card turned 90 degrees about y is edge-on).
+    if (e.y != 0) s.x *= std::cos(e.y * DEG2RAD);
+    if (e.x != 0) s.y *= std::cos(e.x * DEG2RAD);
     Affine2 m = Affine2::Translate(pivotInParent);
     if (rz != 0) m = m * Affine2::Rotate(rz);
     if (s.x != 1 || s.y != 1) m = m * Affine2::Scale({s.x, s.y});

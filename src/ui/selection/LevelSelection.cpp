@@ -19,6 +19,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 #include "ui/PanelAnimationController.h"
+#include "ui/PanelQueue.h"
 
 namespace pelomir {
 
@@ -210,9 +211,17 @@ void StartGamePanelScript::OnCreate() {
 }
 
 void StartGamePanelScript::OnStart() {
-    bool show = FirstOpen();
-    FirstOpen() = false;
-    Owner().SetActive(show);
+    // Waits its turn behind the first start's other panels; the run's one showing is
+    // spent only when it is seen, so a screen left before keeps it for the next.
+    Owner().SetActive(false);
+    if (!FirstOpen()) return;
+    Ref<SceneObject> panel(&Owner());
+    PanelQueue::Request(Owner(), PanelTurn::Start, [panel] {
+        if (!FirstOpen() || !panel) return false;
+        FirstOpen() = false;
+        panel->SetActive(true);
+        return true;
+    });
 }
 
 // ---- special-level notice ----------------------------------------------------------

@@ -143,6 +143,11 @@ TEST(MatchStrike, StrikesOnlyFromStartToEndWithinItsTime) {
         match.Touched("End");
         w.Step(3);
         EXPECT_EQ(struck > 0, c.struck) << c.gap;
+        // The head wobbling back over the end is the same stroke: struck once.
+        int once = struck;
+        match.Touched("End");
+        w.Step(3);
+        EXPECT_EQ(struck, once) << c.gap;
     }
 }
 

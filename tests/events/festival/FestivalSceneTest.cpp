@@ -3,37 +3,18 @@
 // With PELOMIR_FESTIVAL_SCREENS set to a folder, the test also writes screenshots.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
-#include "AppSetup.h"
 #include "engine/InGameEventsHandler.h"
 #include "events/festival/FestivalManager.h"
 #include "events/festival/FestivalPanels.h"
 #include "game/GameManager.h"
-#include "game/MainSceneController.h"
 #include "messages/ShowGetKeyPanelMsg.h"
 #include "messages/ShowNoticeMessage.h"
 #include "park/HangupCourse.h"
 #include "park/HangupManager_New.h"
-#include "platform/analytics/Analytics.h"
-#include "platform/bridge/DesktopSdk.h"
-#include "platform/core/Template.h"
-#include "platform/core/TypeRegistry.h"
-#include "platform/core/World.h"
-#include "platform/device/ScreenCapture.h"
-#include "platform/input/Input.h"
-#include "platform/render/RenderSystem.h"
 #include "platform/rx/MessageBroker.h"
-#include "platform/storage/DataFolder.h"
-#include "platform/threading/DispatchQueue.h"
-#include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
 #include "save/SaveHandler.h"
-#include "sdk/MainLoopDispatcher.h"
-#include "support/TempDir.h"
-#include "testing/TestWorld.h"
+#include "support/RealGame.h"
 
 namespace pelomir {
 namespace {
@@ -42,40 +23,9 @@ using namespace platform;
 using F = FestivalManager;
 using States = std::vector<int32_t>;
 
-std::filesystem::path ContentRoot() {
-    const char* env = std::getenv("PELOMIR_CONTENT_DIR");
-    return env ? std::filesystem::path(env) : std::filesystem::path("content");
-}
-
-class RealFestival {
+class RealFestival : public testing::RealGame {
 public:
-    explicit RealFestival(int32_t cleared) {
-        storage::DataFolder::Set(dir.Path());
-        Content::Current().SetRoot(ContentRoot());
-        app::RegisterAllTypes(TypeRegistry::Global());
-        std::ofstream(dir / "remote.json") << R"({"switches": {"incentive_ad_2": true}, "config": {}})";
-        MainThread::Queue();
-        MainLoopDispatcher::CreateAtStartup();
-        DesktopSdkOptions o;
-        o.remoteFile = dir / "remote.json";
-        sdk = &DesktopSdk::Install(o);
-        Analytics::Install(std::make_shared<AnalyticsCapture>());
-        auto r = RenderSystem::Current().StartOffscreen(ContentRoot());
-        EXPECT_TRUE(r.ok()) << r.error();
-        EventSystem::Current();
-        auto& world = World::Current();
-        world.RegisterScene(GameManager::LOADING_SCENE, "loading", [](World&) {});
-        world.RegisterScene(GameManager::MAIN_SCENE, "main", [](World&) {
-            auto& root = SceneObject::Create("Main");
-            root.SetActive(false);
-            auto& ui = SceneObject::Create("UiCanvas", &root);
-            auto& game = SceneObject::Create("GameCanvas", &root);
-            auto& c = root.AddComponent<MainSceneController>();
-            c.UiCanvas = &ui;
-            c.GameCanvas = &game;
-            root.SetActive(true);
-        });
-        SaveHandler::Initialize();
+    explicit RealFestival(int32_t cleared) : RealGame("PELOMIR_FESTIVAL_SCREENS") {
         size_t count = 64;
         States levels(count, 0);
         for (size_t i = 0; i < count; ++i) levels[i] = static_cast<int32_t>(i) < cleared ? 2 : static_cast<int32_t>(i) == cleared ? 1 : 0;
@@ -91,42 +41,13 @@ public:
         w.StepSeconds(GameManager::SPLASH_SECONDS + 0.5, 0.5f);
         Settle();
     }
-    void Settle(double seconds = 1.0) {
-        for (int i = 0; i < 4; ++i) {
-            sdk->Flush();
-            w.StepSeconds(seconds / 4, 0.05f);
-        }
-    }
     SceneObject* List() const {
-        auto* m = MainSceneController::Instance();
-        SceneObject* canvas = m && m->UiCanvas ? m->UiCanvas->FindChild("FestivalListCanvas") : nullptr;
+        SceneObject* canvas = UiObject("FestivalListCanvas");
         return canvas ? canvas->FindChild("FestivalList") : nullptr;
     }
     SceneObject* Notice() const {
-        auto* m = MainSceneController::Instance();
-        SceneObject* canvas = m && m->UiCanvas ? m->UiCanvas->FindChild("FestivalNoticeCanvas") : nullptr;
+        SceneObject* canvas = UiObject("FestivalNoticeCanvas");
         return canvas ? canvas->FindChild("FestivalNotice") : nullptr;
-    }
-    static SceneObject& At(SceneObject* root, const std::string& path) {
-        SceneObject* o = root ? root->Find(path) : nullptr;
-        if (!o) throw std::runtime_error("no object " + path);
-        return *o;
-    }
-    void Tap(SceneObject& o) {
-        auto at = ScreenPointOf(o);
-        ASSERT_TRUE(at.ok()) << at.error();
-        auto& in = Input::Current();
-        in.BeginTouch(0, *at);
-        w.Step();
-        in.EndTouch(0, *at);
-        w.Step(2);
-    }
-    void Shot(const char* name) {
-        const char* env = std::getenv("PELOMIR_FESTIVAL_SCREENS");
-        if (!env) return;
-        w.Step();
-        auto r = ScreenCapture::CaptureToFile(std::filesystem::path(env) / (std::string(name) + ".png"));
-        EXPECT_TRUE(r.ok()) << r.error();
     }
     // Which faces tile i shows: "locked", "open" or "passed".
     std::string Face(size_t i) {
@@ -136,9 +57,6 @@ public:
         return "none";
     }
 
-    testing::TestWorld w;
-    testing::TempDir dir;
-    DesktopSdk* sdk = nullptr;
     std::vector<rx::Disposable> subs;
     std::vector<std::string> notices;
     std::vector<int32_t> offers;

@@ -79,6 +79,7 @@ TEST_F(InputScriptTest, BadScriptsNameTheirPlace) {
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"drag":{"from":"A","to":[1]}}]})", "steps/0/drag/to"},
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"hold":{"on":"A","duration":-1}}]})", "steps/0/hold/duration"},
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"drag":{"from":"A","to":"B","wait":-0.1}}]})", "steps/0/drag/wait"},
+        {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"drag":{"from":"A","to":"B","via":[[1,2],[3]]}}]})", "steps/0/drag/via/1"},
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"tilt":[0,0,0]}]})", "steps/0/tilt: has no direction"},
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"brightness":2}]})", "steps/0/brightness"},
         {R"({"format":"pelomir-input/1","template":"t","steps":[{"at":1,"key":"home"}]})", "steps/0/key"},
@@ -160,6 +161,25 @@ TEST_F(InputScriptTest, ADragThatWaitsRestsWhereItWentDownFirst) {
     }
 }
 
+TEST_F(InputScriptTest, ADragViaPointsPassesEachOfThemWithoutLifting) {
+    // Box (100, 1000) -> (300, 1000) -> (100, 1000) -> Target (600, 200): 200 + 200 + ~943 px.
+    auto r = Play(R"([{"at":0,"drag":{"from":"Canvas/Box","via":[[300,1000],"Canvas/Box"],"to":"Canvas/Target","duration":1.0}}])");
+    EXPECT_TRUE(r.passed) << r.message;
+    EXPECT_EQ(Of(TouchPhase::Began).size(), 1u);
+    auto ended = Of(TouchPhase::Ended);
+    ASSERT_EQ(ended.size(), 1u) << "one finger, lifted once";
+    EXPECT_EQ(ended[0].pos, (Vec2{600, 200}));
+    float furthestRight = 0;
+    bool backAtTheStart = false;
+    for (auto& m : Of(TouchPhase::Moved)) {
+        if (m.t < 0.3) furthestRight = std::max(furthestRight, m.pos.x);
+        if (m.t > 0.2 && m.t < 0.35 && m.pos.x < 130 && m.pos.y > 990) backAtTheStart = true;
+        EXPECT_LE(m.pos.x, 600.5f);
+    }
+    EXPECT_NEAR(furthestRight, 300, 12) << "turned at the first point";
+    EXPECT_TRUE(backAtTheStart) << "came back through the second";
+}
+
 TEST_F(InputScriptTest, TwoFingerTurnIsSeenByTheRecogniser) {
     GestureTracker tracker;
     in.Updated().Connect([&] { tracker.Update(in.Touches(), w.GetTime().UnscaledTime()); }).Release();
@@ -188,6 +208,19 @@ TEST_F(InputScriptTest, SensorsAndTheBackKey) {
     EXPECT_NEAR(*s.Brightness(), 0.1f, 0.004f);
     EXPECT_EQ(backs, 1);
     EXPECT_TRUE(s.Snapshot().shaking);
+}
+
+TEST_F(InputScriptTest, ATurnGoesSteadilyTheShortWayAndStaysTurned) {
+    Sensors& s = in.GetSensors();
+    s.SetYaw(-20);
+    std::vector<float> yaws;
+    in.Updated().Connect([&] { yaws.push_back(s.Yaw()); }).Release();
+    auto r = Play(R"([{"at":0,"turn":150,"duration":1},{"at":1.5,"turn":-170,"duration":0.5}])");
+    EXPECT_TRUE(r.passed) << r.message;
+    EXPECT_NEAR(yaws.at(30), 65, 2) << "half way from -20 to 150";
+    EXPECT_NEAR(yaws.at(80), 150, 1e-3) << "left where it went";
+    EXPECT_NEAR(yaws.at(105), 170, 2) << "on through 180, not back through 0";
+    EXPECT_NEAR(s.Yaw(), -170, 1e-3);
 }
 
 TEST_F(InputScriptTest, ExpectComparesTheOutcome) {

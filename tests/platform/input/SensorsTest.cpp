@@ -44,6 +44,7 @@ TEST_F(SensorsTest, PosesGiveTheDocumentedAcceleration) {
         {90, 0, false, {1, 0, 0}},   // right edge down
         {-90, 0, false, {-1, 0, 0}},
     };
+    s.EnableGyroscope();
     for (auto& c : cases) {
         s.SetAngles(c.roll, c.pitch);
         s.SetFaceDown(c.faceDown);
@@ -120,6 +121,7 @@ TEST_F(SensorsTest, ShakeGivesPositiveJumpsOnXAndY) {
 }
 
 TEST_F(SensorsTest, TurningAboutTheScreenAxis) {
+    s.EnableGyroscope();
     s.SetAngles(0, 90);  // held upright
     Key(SDLK_q, true);
     w.StepSeconds(0.5);
@@ -133,4 +135,16 @@ TEST_F(SensorsTest, TurningAboutTheScreenAxis) {
     ExpectNear(s.Attitude().Inverse() * Vec3{0, 0, -1}, a);
     s.SetAngles(0, 0);
     EXPECT_NEAR(s.Attitude().EulerAngles().z, s.Yaw(), 0.01f) << "lying flat, the attitude's z is the turn";
+}
+
+TEST_F(SensorsTest, TheAttitudeReadsLevelUntilTheGyroscopeIsTurnedOn) {
+    s.SetYaw(60);
+    EXPECT_EQ(s.Attitude(), Quat{}) << "off, as a phone's is until asked";
+    s.EnableGyroscope();
+    EXPECT_NEAR(s.Attitude().EulerAngles().z, 60, 0.01f);
+    s.SetSupportsGyroscope(false);
+    EXPECT_EQ(s.Attitude(), Quat{}) << "a phone without one has nothing to report";
+    s.SetSupportsGyroscope(true);
+    s.Reset();
+    EXPECT_FALSE(s.GyroscopeEnabled());
 }

@@ -47,6 +47,25 @@ TEST_F(RectTransformTest, ChildrenFollowScaleAndRotationOfParents) {
     EXPECT_NEAR(rt->ScreenCenter().y, 640 - 50, 1e-3);
 }
 
+// A turn about y (a card flipping) narrows the rectangle, about x it flattens it; at 90
+// degrees it is edge-on.
+TEST_F(RectTransformTest, TurnsAboutXAndYAreSeenStraightOn) {
+    struct Case {
+        Vec3 euler;
+        float w, h;
+    } cases[] = {{{0, 60, 0}, 50, 100}, {{0, 90, 0}, 0, 100}, {{0, -60, 0}, 50, 100}, {{60, 0, 0}, 100, 50}, {{0, 0, 0}, 100, 100}};
+    for (const Case& c : cases) {
+        auto& o = Box("Card", {0, 0}, {100, 100});
+        o.GetTransform().SetLocalEulerAngles(c.euler);
+        auto* rt = o.GetComponent<RectTransform>();
+        rt->Refresh();
+        RectF b = rt->ScreenBounds();
+        EXPECT_NEAR(b.w, c.w, 1e-3) << c.euler.x << "," << c.euler.y;
+        EXPECT_NEAR(b.h, c.h, 1e-3) << c.euler.x << "," << c.euler.y;
+        EXPECT_NEAR(rt->ScreenCenter().x, 360, 1e-3);
+    }
+}
+
 TEST_F(RectTransformTest, MovingTheTransformMovesTheAnchoredPosition) {
     // Drags and tweens move world positions; the rectangle follows.
     auto& o = Box("Box", {0, 0}, {10, 10});

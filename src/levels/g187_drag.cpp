@@ -1,0 +1,70 @@
+#include "levels/g187_drag.h"
+
+#include "blocks/touch/PointerSpace.h"
+#include "engine/TweenGlue.h"
+#include "levels/LevelAngles.h"
+#include "platform/core/SceneObject.h"
+#include "platform/input/Input.h"
+#include "platform/tween/TweenAnimation.h"
+
+namespace pelomir {
+using namespace platform;
+
+float g187_drag::LeanAngle(Vec3 trWorld, Vec3 pointerWorld) {
+    return WrapAngle(DirectionAngle({trWorld.x - pointerWorld.x, trWorld.y - pointerWorld.y}) + 90);
+}
+
+void g187_drag::PointerDown(PointerEvent& e) {
+    pressed_ = true;
+    inside_ = true;
+    pointerId_ = e.pointerId;
+    pointer_ = e.position;
+}
+
+void g187_drag::PointerUp(PointerEvent&) { pressed_ = false; }
+void g187_drag::PointerEnter(PointerEvent&) { inside_ = true; }
+void g187_drag::PointerExit(PointerEvent& e) {
+    inside_ = false;
+    pointer_ = e.position;
+}
+
+void g187_drag::Update() {
+    bool pull = pressed_ && !inside_;
+    if (pull && !pulling_) Begin();
+    if (!pull) {
+        if (pulling_) End();
+        return;
+    }
+    SceneObject* t = tr.Get();
+    if (!t) return;
+    if (const Touch* touch = Input::Current().FindTouch(pointerId_)) pointer_ = touch->position;
+    float angle = LeanAngle(t->GetTransform().Position(), PointerToWorld(*t, pointer_));
+    if (AngleWithin(angle, AngleMinMax)) {
+        Vec3 e = t->GetTransform().LocalEulerAngles();
+        t->GetTransform().SetLocalEulerAngles({e.x, e.y, angle});
+    }
+}
+
+// Its z scale is kept: a flat z would leave the transform with no inverse.
+void g187_drag::Begin() {
+    pulling_ = true;
+    SceneObject* t = tr.Get();
+    if (!t) return;
+    if (auto* a = t->GetComponent<tween::TweenAnimation>()) a->PlayForward();
+    TweenLocalScale(*t, {0.9f, 1.1f, t->GetTransform().LocalScale().z}, LEAN_SECONDS, Ease::OutQuad);
+}
+
+void g187_drag::End() {
+    pulling_ = false;
+    SceneObject* t = tr.Get();
+    if (!t) return;
+    if (auto* a = t->GetComponent<tween::TweenAnimation>()) a->Pause();
+    TweenLocalScale(*t, {1, 1, t->GetTransform().LocalScale().z}, LEAN_SECONDS, Ease::OutQuad);
+}
+
+void g187_drag::OnDisable() {
+    pressed_ = false;
+    if (pulling_) End();
+}
+
+}  // namespace pelomir
