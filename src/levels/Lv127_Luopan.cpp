@@ -38,7 +38,8 @@ void Lv127_Luopan::Update() {
     }
     float z = gyroscope_ ? NeedleAngle(start_, sensors.Attitude().EulerAngles().z) : TiltAngle(sensors.Acceleration().x);
     pointer->GetTransform().SetLocalEulerAngles({0, 0, z});
-    if (!pointed_ && std::abs(DeltaAngle(z, targetAngle)) <= tolerance) {
+    // The tilt fallback only sways within 0..50 degrees: it cannot be aimed, so it never counts.
+    if (gyroscope_ && !pointed_ && std::abs(DeltaAngle(z, targetAngle)) <= tolerance) {
         pointed_ = true;
         if (NodeController* nc = ncPointed.Get()) nc->CheckCompletion();
     }

@@ -2,8 +2,8 @@
 // A compass whose needle keeps its bearing while the phone turns: the needle's angle is
 // its own start angle less the phone's turn (the gyroscope's Euler z, which this turns
 // on itself). Without a gyroscope it swings with the tilt, clamped to its range.
-// When the needle comes within `tolerance` of `targetAngle` (by the short way round),
-// `ncPointed` runs once; `Stop()` holds the needle where it is.
+// With a gyroscope, when the needle comes within `tolerance` of `targetAngle` (by the
+// short way round), `ncPointed` runs once; `Stop()` holds the needle where it is.
 #include "engine/EditorEvent.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"

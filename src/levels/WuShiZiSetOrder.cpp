@@ -90,8 +90,15 @@ void WuShiZiSetOrder::StartAnswering() {
     if (!bar) return;
     if (SceneObject* p = bar->Owner().Parent()) p->SetActive(true);
     bar->FillAmount = 1;
+    if (!barColor_) barColor_ = bar->Tint;
+    bar->Tint = *barColor_;
     Ref<WuShiZiSetOrder> self(this);
+    Ref<Image> barRef(bar);
     dt_ = TweenFill(*bar, 0, leaveTime, Ease::Linear);
+    // The last fifth of the time shows in the wrong colour.
+    dt_.OnUpdate([barRef] {
+        if (Image* b = barRef.Get(); b && b->FillAmount < LOW_TIME) b->Tint = Color{232 / 255.0f, 72 / 255.0f, 85 / 255.0f, b->Tint.a};
+    });
     dt_.OnComplete([self] {
         if (WuShiZiSetOrder* s = self.Get(); s && s->phase_ == Phase::Answering) s->Fail();
     });

@@ -4,6 +4,7 @@
 // against the time bar. A wrong pose or the end of the time fails; the last right pose
 // wins. Once a round is decided no input counts, and a round under demonstration
 // cannot be restarted.
+#include <optional>
 #include <vector>
 
 #include "engine/EditorEvent.h"
@@ -23,6 +24,7 @@ class WuShiZiSetOrder : public platform::Component, public IEventReceiver {
 public:
     static constexpr int POSE_COUNT = 5;
     static constexpr float POSE_SECONDS = 0.7f;
+    static constexpr float LOW_TIME = 0.2f;  // share of the time bar from which it turns red
 
     enum class Phase { Idle, Demonstrating, Answering, Won, Failed };
 
@@ -72,6 +74,7 @@ private:
     int currenNum_ = 0;
     bool advancing_ = false;  // a right pose is showing; the next entry waits for it
     platform::tween::Tween dt_;
+    std::optional<platform::Color> barColor_;  // the bar's authored colour, for a retry
 };
 
 }  // namespace pelomir

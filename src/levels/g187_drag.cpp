@@ -30,11 +30,8 @@ void g187_drag::PointerExit(PointerEvent& e) {
 
 void g187_drag::Update() {
     bool pull = pressed_ && !inside_;
-    if (pull && !pulling_) Begin();
-    if (!pull) {
-        if (pulling_) End();
-        return;
-    }
+    if (pull != pulling_) SetPulling(pull);
+    if (!pull) return;
     SceneObject* t = tr.Get();
     if (!t) return;
     if (const Touch* touch = Input::Current().FindTouch(pointerId_)) pointer_ = touch->position;
@@ -45,26 +42,25 @@ void g187_drag::Update() {
     }
 }
 
+// Leaning or easing back: the authored tween plays or holds, tr stretches or settles.
 // Its z scale is kept: a flat z would leave the transform with no inverse.
-void g187_drag::Begin() {
-    pulling_ = true;
+void g187_drag::SetPulling(bool on) {
+    pulling_ = on;
     SceneObject* t = tr.Get();
     if (!t) return;
-    if (auto* a = t->GetComponent<tween::TweenAnimation>()) a->PlayForward();
-    TweenLocalScale(*t, {0.9f, 1.1f, t->GetTransform().LocalScale().z}, LEAN_SECONDS, Ease::OutQuad);
-}
-
-void g187_drag::End() {
-    pulling_ = false;
-    SceneObject* t = tr.Get();
-    if (!t) return;
-    if (auto* a = t->GetComponent<tween::TweenAnimation>()) a->Pause();
-    TweenLocalScale(*t, {1, 1, t->GetTransform().LocalScale().z}, LEAN_SECONDS, Ease::OutQuad);
+    if (auto* a = t->GetComponent<tween::TweenAnimation>()) {
+        if (on) a->PlayForward();
+        else a->Pause();
+    }
+    Vec3 to = on ? Vec3{0.9f, 1.1f, 0} : Vec3{1, 1, 0};
+    to.z = t->GetTransform().LocalScale().z;
+    if (stretch_.IsValid()) stretch_.Kill();  // a quick back-and-forth never leaves two fighting
+    stretch_ = TweenLocalScale(*t, to, LEAN_SECONDS, Ease::OutQuad);
 }
 
 void g187_drag::OnDisable() {
     pressed_ = false;
-    if (pulling_) End();
+    if (pulling_) SetPulling(false);
 }
 
 }  // namespace pelomir

@@ -2,6 +2,7 @@
 // Pull away from it: while the object is held and the finger has left it, `tr` leans
 // toward the finger (its up side points at it) within AngleMinMax, stretched a little
 // and playing its authored tween; letting go or coming back inside eases it back.
+#include "engine/TweenGlue.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -34,13 +35,13 @@ protected:
     void Update() override;
 
 private:
-    void Begin();
-    void End();
+    void SetPulling(bool on);
     bool pressed_ = false;
     bool inside_ = false;
     bool pulling_ = false;
     int pointerId_ = 0;
     platform::Vec2 pointer_;  // canvas pixels
+    Tween stretch_;
 };
 
 }  // namespace pelomir

@@ -12,7 +12,9 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/ui/Button.h"
 #include "platform/input/Input.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 
 namespace pelomir::testing {
 namespace {
@@ -60,6 +62,29 @@ TEST(Drag, LimitsKeepAWorldObjectWithinOneUnitAndALocalOneWithinItsOffsets) {
     auto far = At(360 + 5000, 640);
     local.Drag(far);
     EXPECT_NEAR(l->GetTransform().LocalPosition().x, 100, 1e-3);
+}
+
+TEST(Drag, ALocalDragFollowsTheFingerStraightUnderTheCanvasAndInsideAPanel) {
+    TestWorld world;
+    auto& canvas = SceneObject::Create("Canvas");
+    canvas.AddComponent<RectTransform>();
+    canvas.AddComponent<Canvas>();
+    auto& panel = SceneObject::Create("Panel", &canvas);
+    panel.AddComponent<RectTransform>().SetRect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, -200}, {300, 300});
+    for (SceneObject* parent : {&canvas, &panel}) {
+        auto& o = SceneObject::Create("Arrow", parent);
+        o.AddComponent<RectTransform>().SetRect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {60, 60});
+        auto& d = o.AddComponent<UIDragTriggerLocal>();
+        world.Step();
+        Vec3 start = o.GetTransform().LocalPosition();
+        auto down = At(300, 900);
+        d.BeginDrag(down);
+        auto moved = At(380, 700);  // right 80 and up 200 on the screen
+        d.Drag(moved);
+        Vec3 by = o.GetTransform().LocalPosition() - start;
+        EXPECT_NEAR(by.x, 80, 1e-3) << parent->Name();
+        EXPECT_NEAR(by.y, 200, 1e-3) << parent->Name();
+    }
 }
 
 TEST(Drag, AStoppedDragStillBeginsButNoLongerMoves) {

@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 
-#include "engine/NodeFixture.h"
+#include "levels/ScriptFixture.h"
 #include "levels/Lv41_Blocks.h"
 #include "engine/InGameEventsHandler.h"
 #include "levels/Lv55_ShowTipPanelAction.h"
@@ -21,14 +21,6 @@
 namespace pelomir::testing {
 namespace {
 using namespace platform;
-
-// Runs `A`, placed on a fresh node, to its end.
-template <class A>
-A& OnNode(const char* name) {
-    auto& n = MakeNode(name);
-    return n.Owner().AddComponent<A>();
-}
-void RunNode(Component& action) { Live(*action.Owner().GetComponent<NodeController>()).CheckCompletion(); }
 
 TEST(Blocks, EachTapEatsTheLowestShownBlockAndTheLastOneFinishes) {
     TestWorld world;

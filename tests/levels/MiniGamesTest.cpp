@@ -51,8 +51,8 @@ SceneObject& Spot(const char* name, Vec2 pos, bool checkpoint = false) {
     return s;
 }
 
-// A board: S - 1 - 2 along the top, S - A - B below, B - 2 and B - 3 (2 and 3 are
-// checkpoints).
+// A board: S - 1 - 2 along the top, S - A - B below, B - 2 and B - 3, and 4 above 1
+// (2, 3 and 4 are checkpoints).
 struct Board {
     SceneObject& start = Spot("S", {0, 0});
     SceneObject& one = Spot("1", {100, 0});
@@ -60,14 +60,16 @@ struct Board {
     SceneObject& a = Spot("A", {0, -100});
     SceneObject& b = Spot("B", {100, -100});
     SceneObject& three = Spot("3", {100, -200}, true);
+    SceneObject& four = Spot("4", {100, 100}, true);
     SceneObject& walker = SceneObject::Create("Walker", &start);
     g20_moveControl& control = SceneObject::Create("Board").AddComponent<g20_moveControl>();
     Board() {
         control.Item = &walker;
         // Current, Left, Right, Up, Down.
-        control.moveRoute = {{&start, nullptr, &one, nullptr, &a}, {&one, &start, &two, nullptr, nullptr},
-                             {&a, nullptr, &b, &start, nullptr},   {&b, &a, &two, nullptr, &three},
-                             {&three, nullptr, nullptr, &b, nullptr}, {&two, &one, nullptr, nullptr, nullptr}};
+        control.moveRoute = {{&start, nullptr, &one, nullptr, &a},       {&one, &start, &two, &four, nullptr},
+                             {&a, nullptr, &b, &start, nullptr},         {&b, &a, &two, nullptr, &three},
+                             {&three, nullptr, nullptr, &b, nullptr},    {&two, &one, nullptr, nullptr, nullptr},
+                             {&four, nullptr, nullptr, nullptr, &one}};
     }
     g20_moveCheck& Button(g20_moveCheck::Direction d) {
         auto& c = SceneObject::Create("Button").AddComponent<g20_moveCheck>();
@@ -91,6 +93,7 @@ TEST(RouteWalk, OnlyTheStepFromOneIntoTwoWinsAndOtherCheckpointEntriesSendTheWal
         {"one into two", {D::right}, D::right, true, "2", ""},
         {"into two from another spot", {D::down, D::right}, D::right, false, "S", "W"},
         {"into another checkpoint", {D::down, D::right}, D::down, false, "S", "W"},
+        {"from one into a checkpoint other than two", {D::right}, D::up, false, "S", "W"},
         {"a plain spot", {}, D::down, false, "A", ""},
         {"no neighbour that way", {}, D::left, false, "S", ""},
     };
@@ -131,6 +134,20 @@ TEST(RouteWalk, TheWrongMarkShowsAtTheCheckpointAndPressesWaitForTheWalker) {
     EXPECT_EQ(b.walker.Parent(), &b.start);
     EXPECT_FALSE(b.control.Moving());
     EXPECT_EQ(results.marks, "W");
+}
+
+TEST(RouteWalk, AWalkCutShortByLeavingTheLevelLeavesTheBoardFree) {
+    TestWorld world;
+    Board b;
+    b.Button(g20_moveCheck::Direction::right).Check();
+    world.StepSeconds(0.2);
+    ASSERT_TRUE(b.control.Moving());
+    b.control.Owner().SetActive(false);
+    b.control.Owner().SetActive(true);
+    EXPECT_FALSE(b.control.Moving());
+    EXPECT_FALSE(b.Button(g20_moveCheck::Direction::left).Check());
+    world.StepSeconds(0.6);
+    EXPECT_EQ(b.walker.Parent(), &b.start);  // the next press walks again
 }
 
 TEST(RouteWalk, SetParentAndMoveArrivesAndNeverTakesANegativeTime) {

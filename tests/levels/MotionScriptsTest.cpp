@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/NodeFixture.h"
+#include "levels/ScriptFixture.h"
 #include "levels/LevelAngles.h"
 #include "levels/Lv_Frog.h"
 #include "levels/Lv_Race.h"
@@ -22,13 +22,6 @@
 namespace pelomir::testing {
 namespace {
 using namespace platform;
-
-template <class A>
-A& OnNode(const char* name) {
-    auto& n = MakeNode(name);
-    return n.Owner().AddComponent<A>();
-}
-void RunNode(Component& action) { Live(*action.Owner().GetComponent<NodeController>()).CheckCompletion(); }
 
 // Screen pixels (origin top-left) of a world point of an object outside any canvas.
 Vec2 ScreenOf(Vec3 world) { return {world.x, 1280 - world.y}; }
@@ -445,6 +438,13 @@ TEST(Aim, HoldingAimsWithinItsArcStretchesToTheFingerAndResets) {
     aim.reset();
     EXPECT_NEAR(tongue.GetTransform().LocalEulerAngles().z, 5, 1e-4);
     EXPECT_EQ(rt.SizeDelta.x, 40);
+
+    // The reach is in the parent's units: under a parent drawn twice as big, half the pixels.
+    mouth.GetTransform().SetLocalScale({2, 2, 1});
+    aim.PointerDown(down);
+    Input::Current().MoveTouch(0, ScreenOf(Around(tongue.GetTransform().Position(), 20, 300)));
+    world.Step(1);
+    EXPECT_NEAR(rt.SizeDelta.x, 150, 0.05f);
 }
 
 }  // namespace

@@ -420,11 +420,17 @@ TEST(Poses, AWrongPoseOrTheEndOfTimeFailsOnceAndARetryStartsClean) {
     world.StepSeconds(0.75);
     ASSERT_EQ(s.game->GetPhase(), WuShiZiSetOrder::Phase::Answering);
     EXPECT_GT(s.game->JDT->FillAmount, 0.98f) << "the time bar starts full again";
-    world.StepSeconds(5.2);
+    Color full = s.game->JDT->Tint;
+    world.StepSeconds(4.2);
+    EXPECT_NE(s.game->JDT->Tint, full) << "the last fifth of the time shows red";
+    world.StepSeconds(1.0);
     EXPECT_EQ(s.fail->Runs, 2) << "time is up";
     s.game->WuShi(2);
     world.Step(3);
     EXPECT_EQ(s.win->Runs, 0);
+    s.game->Demonstrate({2});
+    world.StepSeconds(0.75);
+    EXPECT_EQ(s.game->JDT->Tint, full) << "a new round's bar has its own colour again";
 }
 
 // ---- one-stroke drawing -------------------------------------------------------------

@@ -396,12 +396,13 @@ TEST(Compass, WithoutAGyroscopeTheTiltIsClampedIntoItsRange) {
     TestWorld world;
     Sensors& sensors = Sensors::Current();
     sensors.SetSupportsGyroscope(false);
-    Compass compass(0, 500);
+    Compass compass(0, 0);
     for (auto [x, angle] : {std::pair{-0.3f, 30.0f}, {-0.8f, 50.0f}, {0.4f, 0.0f}, {-0.5f, 50.0f}}) {
         sensors.SetRawAcceleration(Vec3{x, 0, -0.9f});
         world.Step();
         EXPECT_NEAR(SignedZ(compass.pointer), angle, 0.05f) << x;
     }
+    EXPECT_EQ(compass.found.Runs, 0) << "a swaying needle resting on north by chance is no answer";
 }
 
 TEST(ShootSun, ADraggedArrowSticksInWhatItHitsAndEveryHitPunches) {

@@ -2,6 +2,7 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
 namespace pelomir {
@@ -14,18 +15,25 @@ void SettleLayout(SceneObject& o) {
 }
 
 Vec3 PointerToWorld(const SceneObject& o, Vec2 screen) {
-    if (IsUiObject(o)) return {screen.x, CANVAS_HEIGHT - screen.y, 0};
+    if (IsUiObject(o)) return {screen.x, pelomir::CANVAS_HEIGHT - screen.y, 0};
     if (Camera* cam = Camera::Main()) {
         Vec3 w = cam->ScreenToWorld(screen);
         return {w.x, w.y, 0};
     }
-    return {screen.x, CANVAS_HEIGHT - screen.y, 0};
+    return {screen.x, pelomir::CANVAS_HEIGHT - screen.y, 0};
 }
 
 float LimitUnit(const SceneObject& o) { return IsUiObject(o) ? 1.0f : 0.01f; }
 
 Vec3 PointerToParentLocal(const SceneObject& o, Vec2 screen) {
     if (SceneObject* parent = o.Parent()) {
+        // A canvas root places its children in canvas space; its own rectangle has no
+        // screen mapping, so asking it would give screen pixels (y down).
+        auto* above = parent->Parent();
+        if (auto* canvas = parent->GetComponent<Canvas>(); canvas && !(above && above->GetComponentInParent<Canvas>())) {
+            Vec2 local = canvas->RootToScreen().Inverse().Apply(screen);
+            return {local.x, local.y, 0};
+        }
         if (auto* rt = parent->GetComponent<RectTransform>()) {
             Vec2 local = rt->ScreenToLocal(screen);
             return {local.x, local.y, 0};
