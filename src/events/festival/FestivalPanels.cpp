@@ -12,6 +12,7 @@
 #include "platform/rx/MessageBroker.h"
 #include "platform/rx/Rx.h"
 #include "platform/time/Routine.h"
+#include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -127,7 +128,7 @@ SceneObject* CaiShenCreate::Drop(const AssetKey& key, SceneObject& parent) {
         return nullptr;
     }
     SceneObject* o = *made;
-    LogDebug(LOG, "{} drops {}", Owner().Name(), o->Name());
+    LogDebug(LOG, "{} drops {} at {:.2f} s", Owner().Name(), o->Name(), Time::Current().UnscaledTime());
     o->GetTransform().SetLocalPosition({0, 0, 0});
     o->GetTransform().SetLocalScale({0, 0, 0});
     tween::Scale(o->GetTransform(), 1.0f, 0.5f);

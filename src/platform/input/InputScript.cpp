@@ -353,16 +353,20 @@ void InputScriptPlayer::StartStep(const ScriptStep& s) {
     Input& in = Input::Current();
     Sensors& sensors = in.GetSensors();
     using K = ScriptStep::Kind;
-    auto stroke = [&](Vec2 from, Vec2 to, float duration, bool holdStill, float wait = 0) {
+    // One finger down at the first point and along the others at a steady speed, lifted at
+    // the last (a tap or a hold stays where it went down).
+    auto stroke = [&](std::vector<Vec2> pts, float duration, bool holdStill, float wait = 0) {
+        std::vector<float> along{0};
+        for (size_t k = 1; k < pts.size(); ++k) along.push_back(along.back() + Vec2::Distance(pts[k - 1], pts[k]));
         auto a = std::make_unique<Action>();
         int f = TakeFinger();
         a->fingers = {f};
-        in.BeginTouch(f, from);
+        in.BeginTouch(f, pts.front());
         double start = elapsed_ + wait;  // the finger rests where it went down first
         auto arrived = std::make_shared<bool>(false);
-        a->frame = [&in, f, from, to, duration, start, holdStill, arrived](double now) {
+        a->frame = [&in, f, pts = std::move(pts), along = std::move(along), duration, start, holdStill, arrived](double now) {
             if (*arrived) {
-                in.EndTouch(f, to);
+                in.EndTouch(f, pts.back());
                 return true;
             }
             if (now < start) return false;
@@ -373,12 +377,17 @@ void InputScriptPlayer::StartStep(const ScriptStep& s) {
             }
             if (holdStill) {
                 if (*arrived) {
-                    in.EndTouch(f, to);
+                    in.EndTouch(f, pts.back());
                     return true;
                 }
                 return false;
             }
-            in.MoveTouch(f, from + (to - from) * u);
+            float d = u * along.back();
+            size_t k = 1;
+            while (k + 1 < pts.size() && along[k] < d) ++k;
+            float seg = along[k] - along[k - 1];
+            float t = seg > 0 ? std::clamp((d - along[k - 1]) / seg, 0.0f, 1.0f) : 1.0f;
+            in.MoveTouch(f, pts[k - 1] + (pts[k] - pts[k - 1]) * t);
             return false;
         };
         actions_.push_back(std::move(a));
@@ -388,13 +397,13 @@ void InputScriptPlayer::StartStep(const ScriptStep& s) {
             auto p = Resolve(s.a);
             if (!p) return Fail(s, p.error());
             // Down this frame, up the next.
-            stroke(*p, *p, 0, true);
+            stroke({*p, *p}, 0, true);
             break;
         }
         case K::Hold: {
             auto p = Resolve(s.a);
             if (!p) return Fail(s, p.error());
-            stroke(*p, *p, s.duration, true);
+            stroke({*p, *p}, s.duration, true);
             break;
         }
         case K::Drag:
@@ -403,12 +412,7 @@ void InputScriptPlayer::StartStep(const ScriptStep& s) {
             if (!a) return Fail(s, a.error());
             auto b = Resolve(s.b);
             if (!b) return Fail(s, b.error());
-            if (s.via.empty()) {
-                stroke(*a, *b, s.duration, false, s.wait);
-                break;
-            }
-            // One finger through every point without lifting (rubbing, tracing), at a
-            // steady speed along the whole way.
+            // Through every "via" point on the way, without lifting (rubbing, tracing).
             std::vector<Vec2> pts{*a};
             for (const ScriptTarget& t : s.via) {
                 auto p = Resolve(t);
@@ -416,35 +420,7 @@ void InputScriptPlayer::StartStep(const ScriptStep& s) {
                 pts.push_back(*p);
             }
             pts.push_back(*b);
-            std::vector<float> along{0};
-            for (size_t k = 1; k < pts.size(); ++k) along.push_back(along.back() + Vec2::Distance(pts[k - 1], pts[k]));
-            auto act = std::make_unique<Action>();
-            int f = TakeFinger();
-            act->fingers = {f};
-            in.BeginTouch(f, pts.front());
-            double start = elapsed_ + s.wait;
-            float duration = s.duration;
-            auto arrived = std::make_shared<bool>(false);
-            act->frame = [&in, f, pts, along, duration, start, arrived](double now) {
-                if (*arrived) {
-                    in.EndTouch(f, pts.back());
-                    return true;
-                }
-                if (now < start) return false;
-                float u = duration > 0 ? static_cast<float>((now - start) / duration) : 1.0f;
-                if (u >= 1 - 1e-6f) {
-                    u = 1;
-                    *arrived = true;
-                }
-                float d = u * along.back();
-                size_t k = 1;
-                while (k + 1 < pts.size() && along[k] < d) ++k;
-                float seg = along[k] - along[k - 1];
-                float t = seg > 0 ? (d - along[k - 1]) / seg : 1.0f;
-                in.MoveTouch(f, pts[k - 1] + (pts[k] - pts[k - 1]) * std::clamp(t, 0.0f, 1.0f));
-                return false;
-            };
-            actions_.push_back(std::move(act));
+            stroke(std::move(pts), s.duration, false, s.wait);
             break;
         }
         case K::TwoFinger: {
