@@ -26,6 +26,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiTypes.h"
 
 namespace pelomir::testing {
 namespace {
@@ -314,6 +315,25 @@ TEST(ClimbingBird, ANewPlayOfTheLevelStartsOnTheGround) {
     EXPECT_EQ(g43_birdMoveAction::jumpCount(), 0);
     EXPECT_FALSE(g43_birdMoveAction::isJumping());
     t.Jump(world, true);
+    EXPECT_EQ(g43_birdMoveAction::jumpCount(), 1);
+}
+
+// On a canvas a bird's place comes from its rectangle: read before the first layout it would
+// be the rectangle's origin, and every branch would seem 282 higher than it is.
+TEST(ClimbingBird, ABirdOnACanvasStartsFromWhereItsRectangleIs) {
+    TestWorld world;
+    auto& canvas = SceneObject::Create("Canvas");
+    canvas.AddComponent<RectTransform>();
+    canvas.AddComponent<Canvas>();
+    Tree t;
+    t.root.SetParent(&canvas, false);
+    for (SceneObject* o : {&t.root, &t.tree, &t.bird})
+        o->AddComponent<RectTransform>().SetRect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, o == &t.bird ? -282.0f : 0.0f}, {10, 10});
+    t.bird.GetTransform().SetLocalPosition({});  // as built from a template: the rectangle says where
+    world.Step(2);
+    EXPECT_NEAR(t.script.startY, -282, 1e-3);
+    t.Jump(world, true);
+    EXPECT_NEAR(t.BirdY(), -122, 1e-3);
     EXPECT_EQ(g43_birdMoveAction::jumpCount(), 1);
 }
 
@@ -670,6 +690,40 @@ TEST(BurgerBuilding, TheRightFillingsWinOnlyInTheRightOrder) {
     b.food->answer = {0, 1, 0, 2};
     for (size_t i : {0, 1, 0, 2}) b.Catch(i);
     EXPECT_EQ(b.StackNames(), "汉堡下,番茄,生菜,番茄,汉堡上,光标");
+}
+
+// On a canvas a copy's rectangle is laid out before it is placed: else its first layout puts
+// every falling ingredient back at x 0 and every stacked layer at the bottom.
+TEST(BurgerBuilding, CopiesOnACanvasKeepThePlacesTheyAreGiven) {
+    TestWorld world;
+    RegisterUiTypes(TypeRegistry::Global());
+    Burger b(world);
+    b.root.SetActive(false);
+    b.root.AddComponent<RectTransform>();
+    b.root.AddComponent<Canvas>();
+    std::vector<SceneObject*> all{&b.protos, &b.falls, &b.model, &b.stack};
+    for (SceneObject* o : b.fallProto) all.push_back(o);
+    for (SceneObject* o : b.getProto) all.push_back(o);
+    for (size_t i = 0; i < b.stack.ChildCount(); ++i) all.push_back(&b.stack.Child(i));
+    for (SceneObject* o : all) o->AddComponent<RectTransform>().SetRect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 20});
+    b.root.SetActive(true);
+    // Drawing lays the canvas out every frame; without a renderer here, do it by hand.
+    auto layout = [&b] {
+        for (SceneObject* o : b.falls.Children()) o->GetComponent<RectTransform>()->Refresh();
+        for (SceneObject* o : b.stack.Children()) o->GetComponent<RectTransform>()->Refresh();
+    };
+    b.food->create();
+    world.StepSeconds(2.05);
+    layout();
+    ASSERT_GE(b.falls.ChildCount(), 4u);
+    float spread = 0;
+    for (SceneObject* piece : b.falls.Children()) spread = std::max(spread, std::abs(piece->GetTransform().LocalPosition().x));
+    EXPECT_GT(spread, 20.0f) << "every ingredient fell from the middle";
+    for (size_t i : {0, 1}) b.Catch(i);
+    world.Step(2);
+    layout();
+    ASSERT_EQ(b.stack.ChildCount(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(b.stack.Child(i).GetTransform().LocalPosition().y, b.food->layerHeight * static_cast<float>(i), 1e-3) << i;
 }
 
 TEST(BurgerBuilding, OneRepetitionDropsIngredientsAndAStartAgainDoesNotDoubleIt) {
