@@ -3,6 +3,8 @@
 //   StartToFirstFrame/Game  - a fresh process state to the level list's first drawn frame
 //                             (the splash wait left out), beside /Empty: the same state
 //                             with an empty world drawn once;
+//   FirstLevelFrame/Drawn:0 - one step of level_001, /Drawn:1 with its drawing, for the
+//                             browser's frame beside them (scripts/bench-web);
 //   LevelChange             - one level to the next, from the entry to the new screen's
 //                             first frame (no fade-out: the entry is called directly),
 //                             beside LevelFrame: one frame of a level;
@@ -131,6 +133,20 @@ void LevelFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(LevelFrame)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+// The first level's frame, what scripts/bench-web sets beside the browser's: the step
+// alone (Drawn:0; the browser's drawing happens in its own process), and with the
+// software renderer's rasterising (Drawn:1).
+void FirstLevelFrame(benchmark::State& state) {
+    Run run;
+    run.StartGame([] { GameManager::EnterLevelScene(0); });
+    run.Step(60);  // past its entrance
+    for (auto _ : state) {
+        run.Step();
+        if (state.range(0)) run.Draw();
+    }
+}
+BENCHMARK(FirstLevelFrame)->ArgName("Drawn")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 long PeakRssKb() {
     std::ifstream in("/proc/self/status");

@@ -53,6 +53,14 @@ if(CMAKE_CXX_FLAGS MATCHES "sanitize=thread")
   target_compile_options(pelomir_asio INTERFACE -Wno-tsan)
 endif()
 
+# Header-only; only the native build speaks WebSocket through it (the page has the browser's).
+if(NOT EMSCRIPTEN)
+  find_path(WEBSOCKETPP_INCLUDE_DIR websocketpp/version.hpp REQUIRED)
+  add_library(pelomir_websocketpp INTERFACE)
+  target_include_directories(pelomir_websocketpp SYSTEM INTERFACE ${WEBSOCKETPP_INCLUDE_DIR})
+  add_library(pelomir::websocketpp ALIAS pelomir_websocketpp)
+endif()
+
 if(PELOMIR_TESTS)
   find_package(GTest REQUIRED)
 endif()

@@ -7,7 +7,7 @@ mode=${1:-play}
 pkgs=(build-essential cmake ninja-build pkg-config ccache git ca-certificates
       libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev libbox2d-dev
       nlohmann-json3-dev libssl-dev libasio-dev libsqlite3-dev libpq-dev
-      libcli11-dev libspdlog-dev fonts-noto-cjk fontconfig openssl)
+      libcli11-dev libspdlog-dev libwebsocketpp-dev fonts-noto-cjk fontconfig openssl)
 if [ "$mode" = test ]; then
   # libtweeny-dev: the tween benchmark's baseline only; the game does not use it.
   pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev postgresql xvfb xauth imagemagick python3 sox)

@@ -1,5 +1,5 @@
 // keycode-server: serves redemption codes to the game and administers them.
-//   keycode-server serve --db codes.sqlite [--address 127.0.0.1] [--port 11111]
+//   keycode-server serve --db codes.sqlite [--address 127.0.0.1] [--port 11111] [--ws-port 11112]
 //   keycode-server mint --db codes.sqlite --goods B4 --count 100
 //   keycode-server list|stats --db F;  keycode-server revoke --db F CODE
 #include <CLI/CLI.hpp>
@@ -47,6 +47,8 @@ int Serve(const std::string& db, ServerOptions options, int writers, size_t batc
     }
     platform::LogInfo("server", "listening on {}:{} ({} store, {} threads, {} writers)", options.address, server.Port(),
                       IsPostgresUri(db) ? "postgresql" : "sqlite", options.threads, writers);
+    if (server.WebSocketPort() != 0)
+        platform::LogInfo("server", "WebSocket peers on {}:{}", options.address, server.WebSocketPort());
     asio::io_context signals;
     asio::signal_set set(signals, SIGINT, SIGTERM);
     set.async_wait([](const asio::error_code&, int) {});
@@ -76,6 +78,10 @@ int main(int argc, char** argv) {
     serve->add_option("--db", db, "SQLite file or postgresql:// URI")->required();
     serve->add_option("--address", options.address, "Address to listen on")->capture_default_str();
     serve->add_option("--port", options.port, "Port to listen on")->capture_default_str();
+    serve->add_option("--ws-port", options.webSocketPort,
+                      "Also accept WebSocket peers (the browser game) on this port; -1: none")
+        ->capture_default_str()
+        ->check(CLI::Range(-1, 65535));
     serve->add_option("--threads", options.threads, "Network threads")->capture_default_str();
     serve->add_option("--writers", writers, "Store writer threads (PostgreSQL gains from several)")->capture_default_str();
     serve->add_option("--batch", batch, "Most redemptions per commit")->capture_default_str();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <random>
 
 #include "AppSetup.h"
 #include "platform/bridge/DesktopSdk.h"
@@ -74,7 +75,13 @@ int main(int argc, char** argv) {
             ~Teardown() { context.Shutdown(); }
         } teardown{context};
         pelomir::app::RegisterAllTypes(TypeRegistry::Global());
-        if (opt.seed) Random::Current().Seed(*opt.seed);
+        // Replays (headless, scripted, solved) keep the fixed seed so they repeat exactly; a
+        // player's game draws a new one each launch, logged so a session can be replayed.
+        if (!opt.seed && !opt.headless && opt.script.empty() && !opt.solve) opt.seed = std::random_device{}();
+        if (opt.seed) {
+            Random::Current().Seed(*opt.seed);
+            LogInfo("app", "random seed {} (--seed {} plays the same draws)", *opt.seed, *opt.seed);
+        }
         std::filesystem::path dataDir = opt.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(opt.dataDir);
         if (auto r = DeviceInfo::Current().LoadOrCreate(dataDir); !r) LogWarn("app", "device facts: {}", r.error());
         FrameLoop& loop = FrameLoop::Current();

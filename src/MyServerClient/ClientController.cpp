@@ -51,6 +51,14 @@ struct LiveService {
 };
 std::atomic<const LiveService*> g_live{nullptr};
 
+uint16_t PortOf(const ServerSettings& s) {
+#ifdef __EMSCRIPTEN__
+    return s.webSocketPort;
+#else
+    return s.port;
+#endif
+}
+
 struct Attempt {
     explicit Attempt(asio::io_context& io) : deadline(io) {}
     std::shared_ptr<SocketState> state;
@@ -220,7 +228,7 @@ private:
                 s.CallBackFunction = [this, a](SocketState& st) { OnGreeting(a, st); };
                 NetworkController::StartReceive(s);
             },
-            settings.address, settings.port, [this, a] { ConnectionClosed(a); });
+            settings.address, PortOf(settings), [this, a] { ConnectionClosed(a); });
         a->state->mainQueue = &dispatch;
     }
 

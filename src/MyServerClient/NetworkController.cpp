@@ -1,10 +1,14 @@
 #include "MyServerClient/NetworkController.h"
 
+#include <asio/post.hpp>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/websocket.h>
+#else
 #include <poll.h>
 
 #include <asio/connect.hpp>
-#include <asio/post.hpp>
 #include <asio/write.hpp>
+#endif
 
 #include "MyServerClient/SocketState.h"
 #include "platform/log/Log.h"
@@ -18,18 +22,6 @@ using asio::ip::tcp;
 
 namespace {
 constexpr const char* LOG = "net";
-
-void Connected(const std::shared_ptr<SocketState>& self) {
-    asio::error_code ignored;
-    self->TheSocket.set_option(tcp::no_delay(true), ignored);
-    try {
-        if (self->CallBackFunction) self->CallBackFunction(*self);
-    } catch (const std::exception& e) {
-        LogError(LOG, "Unable to connect to server. Error occured: {}", e.what());
-        NetworkController::DisconnectSocket(*self);
-    }
-}
-
 constexpr size_t MAX_EARLY = 16;
 
 // Runs the handler on SB; false when the connection is gone afterwards.
@@ -42,6 +34,56 @@ bool Deliver(SocketState& state) {
         NetworkController::DisconnectSocket(state);
     }
     return !state.closed;
+}
+}  // namespace
+
+void NetworkController::SetCallBack(SocketState& state, std::function<void(SocketState&)> handler) {
+    state.CallBackFunction = std::move(handler);
+    while (state.CallBackFunction && !state.early.empty() && !state.closed) {
+        state.SB = std::move(state.early.front());
+        state.early.pop_front();
+        if (!Deliver(state)) return;
+    }
+}
+
+bool NetworkController::Received(SocketState& state, std::string_view bytes) {
+    if (!state.frames.Feed(bytes)) {
+        LogError(LOG, "Unable to get data. Error occured: message longer than {} bytes", wire::MAX_FRAME_BYTES);
+        DisconnectSocket(state);
+        return false;
+    }
+    while (auto message = state.frames.Next()) {
+        if (!state.CallBackFunction) {
+            if (state.early.size() >= MAX_EARLY) {
+                LogError(LOG, "Unable to get data. Error occured: too many unanswered messages");
+                DisconnectSocket(state);
+                return false;
+            }
+            state.early.push_back(std::move(*message));
+            continue;
+        }
+        state.SB = std::move(*message);
+        if (!Deliver(state)) return false;
+    }
+    if (state.frames.Failed()) {
+        LogError(LOG, "Unable to get data. Error occured: message longer than {} bytes", wire::MAX_FRAME_BYTES);
+        DisconnectSocket(state);
+        return false;
+    }
+    return true;
+}
+
+#ifndef __EMSCRIPTEN__
+namespace {
+void Connected(const std::shared_ptr<SocketState>& self) {
+    asio::error_code ignored;
+    self->TheSocket.set_option(tcp::no_delay(true), ignored);
+    try {
+        if (self->CallBackFunction) self->CallBackFunction(*self);
+    } catch (const std::exception& e) {
+        LogError(LOG, "Unable to connect to server. Error occured: {}", e.what());
+        NetworkController::DisconnectSocket(*self);
+    }
 }
 
 void WriteNext(const std::shared_ptr<SocketState>& self, int sendTimeoutMs) {
@@ -121,15 +163,6 @@ std::shared_ptr<SocketState> NetworkController::ConnectToServer(asio::io_context
     return self;
 }
 
-void NetworkController::SetCallBack(SocketState& state, std::function<void(SocketState&)> handler) {
-    state.CallBackFunction = std::move(handler);
-    while (state.CallBackFunction && !state.early.empty() && !state.closed) {
-        state.SB = std::move(state.early.front());
-        state.early.pop_front();
-        if (!Deliver(state)) return;
-    }
-}
-
 void NetworkController::StartReceive(SocketState& state) {
     if (state.receiving || state.closed) return;
     state.receiving = true;
@@ -142,54 +175,9 @@ void NetworkController::StartReceive(SocketState& state) {
             DisconnectSocket(*self);
             return;
         }
-        if (!self->frames.Feed(std::string_view(self->MessageBuffer.data(), n))) {
-            LogError(LOG, "Unable to get data. Error occured: message longer than {} bytes", wire::MAX_FRAME_BYTES);
-            DisconnectSocket(*self);
-            return;
-        }
-        while (auto message = self->frames.Next()) {
-            if (!self->CallBackFunction) {
-                if (self->early.size() >= MAX_EARLY) {
-                    LogError(LOG, "Unable to get data. Error occured: too many unanswered messages");
-                    DisconnectSocket(*self);
-                    return;
-                }
-                self->early.push_back(std::move(*message));
-                continue;
-            }
-            self->SB = std::move(*message);
-            if (!Deliver(*self)) return;
-        }
-        if (self->frames.Failed()) {
-            LogError(LOG, "Unable to get data. Error occured: message longer than {} bytes", wire::MAX_FRAME_BYTES);
-            DisconnectSocket(*self);
-            return;
-        }
+        if (!Received(*self, std::string_view(self->MessageBuffer.data(), n))) return;
         StartReceive(*self);
     });
-}
-
-Result<void> NetworkController::Send(SocketState& state, MySocketRequest request, int sendTimeoutMs) {
-    // A terminator inside the text would end the message early and desync the stream.
-    if (request.REQUEST_CONTENT.find(wire::TERMINATOR) != std::string::npos)
-        return Fail("request text contains the message terminator");
-    auto self = state.shared_from_this();
-    asio::post(state.TheSocket.get_executor(), [self, request = std::move(request), sendTimeoutMs]() mutable {
-        if (self->closed) return;
-        std::string text;
-        try {
-            text = SignAndConvert(*self, request);
-        } catch (const std::exception& e) {
-            LogError(LOG, "Unable to send data. Error occured: {}", e.what());
-            DisconnectSocket(*self);
-            return;
-        }
-        LogInfo(LOG, "send request -- code:{}, content:{}", request.REQUEST_ID, Redacted(request.REQUEST_CONTENT));
-        text.append(wire::TERMINATOR);
-        self->sendQueue.push_back(std::move(text));
-        WriteNext(self, sendTimeoutMs);
-    });
-    return {};
 }
 
 void NetworkController::DisconnectSocket(SocketState& state) {
@@ -218,6 +206,146 @@ bool NetworkController::IsConnected(SocketState& state) {
     } catch (...) {
         return false;
     }
+}
+
+#else  // __EMSCRIPTEN__: the browser's WebSocket
+
+namespace {
+constexpr unsigned short WS_OPEN = 1;
+
+SocketState* StateOf(void* user) { return static_cast<SocketState*>(user); }
+
+// The browser calls these between frames, on the main thread; the work goes through
+// the io context like the socket completions of the desktop build.
+EM_BOOL OnOpen(int, const EmscriptenWebSocketOpenEvent*, void* user) {
+    auto self = StateOf(user)->shared_from_this();
+    asio::post(self->io, [self] {
+        if (self->closed) return;
+        try {
+            if (self->CallBackFunction) self->CallBackFunction(*self);
+        } catch (const std::exception& e) {
+            LogError(LOG, "Unable to connect to server. Error occured: {}", e.what());
+            NetworkController::DisconnectSocket(*self);
+        }
+    });
+    return EM_TRUE;
+}
+
+EM_BOOL OnMessage(int, const EmscriptenWebSocketMessageEvent* e, void* user) {
+    auto self = StateOf(user)->shared_from_this();
+    uint32_t n = e->numBytes;
+    if (e->isText && n > 0 && e->data[n - 1] == 0) --n;  // text comes with its NUL
+    std::string bytes(reinterpret_cast<const char*>(e->data), n);
+    asio::post(self->io, [self, bytes = std::move(bytes)] {
+        if (!self->closed) NetworkController::Received(*self, bytes);
+    });
+    return EM_TRUE;
+}
+
+EM_BOOL OnError(int, const EmscriptenWebSocketErrorEvent*, void*) {
+    LogError(LOG, "Unable to get data. Error occured: WebSocket error");  // its close follows
+    return EM_TRUE;
+}
+
+EM_BOOL OnClose(int, const EmscriptenWebSocketCloseEvent* e, void* user) {
+    auto self = StateOf(user)->shared_from_this();
+    if (!e->wasClean) LogError(LOG, "Unable to connect to server. Error occured: WebSocket closed ({})", e->code);
+    asio::post(self->io, [self] { NetworkController::DisconnectSocket(*self); });
+    return EM_TRUE;
+}
+
+// Every queued message goes at once: the browser buffers and sends them in order.
+void WriteNext(const std::shared_ptr<SocketState>& self, int) {
+    while (!self->sendQueue.empty() && !self->closed) {
+        if (emscripten_websocket_send_utf8_text(self->webSocket, self->sendQueue.front().c_str()) !=
+            EMSCRIPTEN_RESULT_SUCCESS) {
+            LogError(LOG, "Unable to send data. Error occured: the WebSocket refused it");
+            NetworkController::DisconnectSocket(*self);
+            return;
+        }
+        LogInfo(LOG, "Data has been sent.");
+        self->sendQueue.pop_front();
+    }
+}
+
+void Release(SocketState& state) {
+    if (!state.webSocket) return;
+    emscripten_websocket_close(state.webSocket, 1000, "");
+    emscripten_websocket_delete(state.webSocket);  // no callback comes after this
+    state.webSocket = 0;
+}
+}  // namespace
+
+SocketState::~SocketState() { Release(*this); }
+
+std::shared_ptr<SocketState> NetworkController::ConnectToServer(asio::io_context& io,
+                                                                std::function<void(SocketState&)> callbackFunction,
+                                                                const std::string& hostname, uint16_t port,
+                                                                std::function<void()> onClosed) {
+    LogInfo(LOG, "connecting  to {}", hostname);
+    auto self = std::make_shared<SocketState>(io);
+    self->CallBackFunction = std::move(callbackFunction);
+    self->OnClosed = std::move(onClosed);
+    std::string url = "ws://" + hostname + ":" + std::to_string(port) + "/";
+    EmscriptenWebSocketCreateAttributes attributes;
+    emscripten_websocket_init_create_attributes(&attributes);
+    attributes.url = url.c_str();
+    attributes.createOnMainThread = EM_TRUE;
+    int ws = emscripten_websocket_is_supported() ? emscripten_websocket_new(&attributes) : 0;
+    if (ws <= 0) {
+        LogError(LOG, "Unable to connect to server. Error occured: cannot open {}", url);
+        asio::post(io, [self] { DisconnectSocket(*self); });  // the caller learns it as from TCP
+        return self;
+    }
+    self->webSocket = ws;
+    emscripten_websocket_set_onopen_callback(ws, self.get(), OnOpen);
+    emscripten_websocket_set_onmessage_callback(ws, self.get(), OnMessage);
+    emscripten_websocket_set_onerror_callback(ws, self.get(), OnError);
+    emscripten_websocket_set_onclose_callback(ws, self.get(), OnClose);
+    return self;
+}
+
+void NetworkController::StartReceive(SocketState& state) { state.receiving = !state.closed; }  // the browser pushes
+
+void NetworkController::DisconnectSocket(SocketState& state) {
+    if (state.closed.exchange(true)) return;
+    state.sendTimer.cancel();
+    Release(state);
+    state.sendQueue.clear();
+    state.early.clear();
+    state.CallBackFunction = nullptr;
+    if (auto closed = std::move(state.OnClosed)) closed();
+}
+
+bool NetworkController::IsConnected(SocketState& state) {
+    unsigned short ready = 0;
+    return !state.closed && state.webSocket &&
+           emscripten_websocket_get_ready_state(state.webSocket, &ready) == EMSCRIPTEN_RESULT_SUCCESS && ready == WS_OPEN;
+}
+
+#endif
+
+Result<void> NetworkController::Send(SocketState& state, MySocketRequest request, int sendTimeoutMs) {
+    // A terminator inside the text would end the message early and desync the stream.
+    if (request.REQUEST_CONTENT.find(wire::TERMINATOR) != std::string::npos)
+        return Fail("request text contains the message terminator");
+    auto self = state.shared_from_this();
+    asio::post(state.sendTimer.get_executor(), [self, request = std::move(request), sendTimeoutMs]() mutable {
+        if (self->closed) return;
+        std::string text;
+        try {
+            text = SignAndConvert(*self, request);
+        } catch (const std::exception& e) {
+            LogError(LOG, "Unable to send data. Error occured: {}", e.what());
+            DisconnectSocket(*self);
+            return;
+        }
+        LogInfo(LOG, "send request -- code:{}, content:{}", request.REQUEST_ID, Redacted(request.REQUEST_CONTENT));
+        text.append(wire::TERMINATOR);
+        self->sendQueue.push_back(std::move(text));
+        WriteNext(self, sendTimeoutMs);
+    });
+    return {};
 }
 
 bool NetworkController::Verify(const MySocketResponse& response, std::string_view key) {

@@ -20,7 +20,7 @@ class SocketState;
 class NetworkController {
 public:
     // Resolves `hostname` (first address that is not IPv6, else read as an IP), then
-    // connects asynchronously; `callbackFunction` runs on the socket thread when the
+    // connects asynchronously (in the browser: opens ws://hostname:port/); `callbackFunction` runs on the socket thread when the
     // connect completes. A failure to connect ends in the state's OnClosed.
     static std::shared_ptr<SocketState> ConnectToServer(asio::io_context& io,
                                                         std::function<void(SocketState&)> callbackFunction,
@@ -31,6 +31,9 @@ public:
     static void SetCallBack(SocketState& state, std::function<void(SocketState&)> handler);
     // Keeps one receive running; each whole message goes to CallBackFunction. Idempotent.
     static void StartReceive(SocketState& state);
+    // Bytes that arrived: each whole message goes to the handler (or waits for one).
+    // False when the connection is gone afterwards.
+    static bool Received(SocketState& state, std::string_view bytes);
     // Any thread: signs the request under the connection's key, frames it and queues it;
     // writes go out one at a time in order. Fails when the text holds a terminator.
     static Result<void> Send(SocketState& state, MySocketRequest request, int sendTimeoutMs);

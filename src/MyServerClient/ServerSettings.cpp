@@ -29,6 +29,8 @@ Result<void> ServerSettings::Apply(std::string_view text, const std::string& sou
             if (ok) address = v.get<std::string>();
         } else if (name == "port") {
             ok = ReadInt(v, port, 1, 65535);
+        } else if (name == "webSocketPort") {
+            ok = ReadInt(v, webSocketPort, 1, 65535);
         } else if (name == "connectWaitMs") {
             ok = ReadInt(v, connectWaitMs, 1, 600000);
         } else if (name == "requestWaitMs") {

@@ -14,6 +14,7 @@ inline constexpr const char* SERVER_SETTINGS_FORMAT = "pelomir-server/1";
 struct ServerSettings {
     std::string address = "127.0.0.1";
     uint16_t port = 11111;
+    uint16_t webSocketPort = 11112;  // the same server, for the browser game (no TCP in a page)
     int connectWaitMs = 5000;       // a connect attempt must finish its handshake in this
     int requestWaitMs = 5000;       // a request waits this long for a usable connection
     int responseTimeoutMs = 10000;  // a sent request fails if no reply comes in this

@@ -24,6 +24,7 @@
 #include "wire/KeyGenRequsetFormat.h"
 #include "platform/log/Log.h"
 #include "server/RedeemQueue.h"
+#include "websocket/WebSocketPeer.h"
 
 namespace pelomir::server {
 
@@ -79,7 +80,12 @@ class Connection;
 class KeyCodeServer::Impl {
 public:
     Impl(ServerOptions o, RedeemQueue& q)
-        : options(std::move(o)), queue(q), acceptor(asio::make_strand(io)), acceptPause(acceptor.get_executor()) {}
+        : options(std::move(o)),
+          queue(q),
+          acceptor(asio::make_strand(io)),
+          acceptPause(acceptor.get_executor()),
+          wsAcceptor(asio::make_strand(io)),
+          wsAcceptPause(wsAcceptor.get_executor()) {}
 
     struct Address {
         size_t connections = 0;
@@ -130,7 +136,8 @@ public:
         a.lastFailure = now;
     }
 
-    void Accept();
+    // Accepts on `on` (its pause timer shares its strand), forever.
+    void Accept(tcp::acceptor& on, asio::steady_timer& pause, bool webSocket);
     void Submitted() {
         std::lock_guard lock(mutex);
         ++inflight;
@@ -143,9 +150,13 @@ public:
     ServerOptions options;
     RedeemQueue& queue;
     asio::io_context io;
+    // The threads run until Stop has closed everything, even at a moment with no work.
+    asio::executor_work_guard<asio::io_context::executor_type> running{io.get_executor()};
     tcp::acceptor acceptor;  // on its own strand
     asio::steady_timer acceptPause;  // on the acceptor's strand
-    uint16_t port = 0;
+    tcp::acceptor wsAcceptor;        // the same for WebSocket peers
+    asio::steady_timer wsAcceptPause;
+    uint16_t port = 0, wsPort = 0;
     std::vector<std::thread> threads;
     ServerCounters counters;
     mutable std::mutex mutex;
@@ -160,19 +171,18 @@ public:
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(KeyCodeServer::Impl& srv, tcp::socket socket, std::string address)
+    Connection(KeyCodeServer::Impl& srv, tcp::socket socket, std::string address, bool webSocket)
         : srv_(srv), socket_(std::move(socket)), idle_(socket_.get_executor()), hold_(socket_.get_executor()),
-          address_(std::move(address)) {
+          address_(std::move(address)), webSocket_(webSocket) {
         Touch();
     }
 
     void Start() {
-        stamp_ = std::to_string(UnixMs());
         asio::error_code ignored;
         socket_.set_option(tcp::no_delay(true), ignored);
-        MySocketResponse greeting{wire::GREETING_ID, stamp_, wire::NewNoise(), ""};
-        Write(wire::WriteResponse(greeting));
-        ArmIdle(srv_.options.handshakeTimeoutMs);
+        ArmIdle(srv_.options.handshakeTimeoutMs);  // a WebSocket's upgrade counts towards it
+        if (webSocket_) StartWebSocket();
+        else Greet();
         Read();
     }
 
@@ -212,6 +222,30 @@ public:
     bool admitted = false;
 
 private:
+    void Greet() {
+        stamp_ = std::to_string(UnixMs());
+        MySocketResponse greeting{wire::GREETING_ID, stamp_, wire::NewNoise(), ""};
+        Write(wire::WriteResponse(greeting));
+    }
+
+    // The WebSocket's messages carry the same text as the TCP stream, terminators
+    // included, so one parser and one set of limits serve both. Its handlers run inside
+    // the ws_ calls made on this strand.
+    void StartWebSocket() {
+        websocket::Handlers h;
+        h.write = [this](std::string bytes) { WriteBytes(std::move(bytes)); };
+        h.open = [this] { Greet(); };
+        h.message = [this](std::string m) {
+            if (!frames_.Feed(m)) tooLong_ = true;
+        };
+        h.ended = [this](bool clean, std::string why) {
+            wsEnded_ = true;
+            wsClean_ = clean;
+            wsWhy_ = "websocket " + why;
+        };
+        ws_ = websocket::Peer::Server(wire::MAX_FRAME_BYTES + wire::TERMINATOR.size(), std::move(h));
+    }
+
     void Touch() { lastActive_.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed); }
     void SetBusy(bool b) {
         busy_ = b;
@@ -234,6 +268,11 @@ private:
     // the reply still on its way.
     void Finish() {
         if (closed_ || finishing_ || busy_ || writing_ || !out_.empty()) return;
+        if (ws_ && ws_->IsOpen() && !wsClosing_) {  // a close frame, then our FIN
+            wsClosing_ = true;
+            ws_->Close(1001, "server stopping");
+            if (!out_.empty()) return;  // the write's completion comes back here
+        }
         finishing_ = true;
         asio::error_code ignored;
         socket_.shutdown(tcp::socket::shutdown_send, ignored);
@@ -248,8 +287,17 @@ private:
             self->reading_ = false;
             if (self->closed_) return;
             if (ec || n == 0) return self->Close(self->finishing_ ? "server stopping" : "peer closed");
+            if (self->ws_) {
+                self->ws_->Feed(self->buf_.data(), n);
+                if (self->wsEnded_) {
+                    // Anything but a close handshake is a peer that breaks the protocol.
+                    if (!self->wsClean_ && !self->finishing_) ++self->srv_.counters.droppedBadFrame;
+                    return self->Close(self->finishing_ ? "server stopping" : self->wsWhy_.c_str());
+                }
+            }
             if (self->finishing_) return self->Read();  // what comes now stays unanswered
-            if (!self->frames_.Feed(std::string_view(self->buf_.data(), n))) {
+            if (!self->ws_ && !self->frames_.Feed(std::string_view(self->buf_.data(), n))) self->tooLong_ = true;
+            if (self->tooLong_) {
                 ++self->srv_.counters.droppedBadFrame;
                 return self->Close("message too long");
             }
@@ -384,9 +432,15 @@ private:
 
     void Write(std::string message) {
         if (closed_) return;
-        if (out_.size() >= srv_.options.maxQueuedReplies) return Close("peer does not read its replies");
         message.append(wire::TERMINATOR);
-        out_.push_back(std::move(message));
+        if (!ws_) return WriteBytes(std::move(message));
+        if (!ws_->Send(message)) Close("websocket not open");
+    }
+
+    void WriteBytes(std::string bytes) {
+        if (closed_) return;
+        if (out_.size() >= srv_.options.maxQueuedReplies) return Close("peer does not read its replies");
+        out_.push_back(std::move(bytes));
         WriteNext();
     }
 
@@ -407,6 +461,10 @@ private:
     tcp::socket socket_;
     asio::steady_timer idle_, hold_;
     std::string address_;
+    bool webSocket_;
+    std::unique_ptr<websocket::Peer> ws_;
+    bool wsEnded_ = false, wsClean_ = false, wsClosing_ = false, tooLong_ = false;
+    std::string wsWhy_;
     std::array<char, 4096> buf_{};
     wire::FrameParser frames_;
     std::deque<std::string> out_;
@@ -477,14 +535,14 @@ Connection* KeyCodeServer::Impl::Idlest(const Address& a) {
     return best;
 }
 
-void KeyCodeServer::Impl::Accept() {
-    acceptor.async_accept(asio::make_strand(io), [this](const asio::error_code& ec, tcp::socket socket) {
-        if (!acceptor.is_open()) return;
+void KeyCodeServer::Impl::Accept(tcp::acceptor& on, asio::steady_timer& pause, bool webSocket) {
+    on.async_accept(asio::make_strand(io), [this, &on, &pause, webSocket](const asio::error_code& ec, tcp::socket socket) {
+        if (!on.is_open()) return;
         if (!ec) {
             asio::error_code aec;
             auto remote = socket.remote_endpoint(aec);
             std::string addr = aec ? std::string("?") : remote.address().to_string();
-            auto c = std::make_shared<Connection>(*this, std::move(socket), addr);
+            auto c = std::make_shared<Connection>(*this, std::move(socket), addr, webSocket);
             if (!Admit(c)) {
                 ++counters.refused;  // the socket closes with `c`
             } else {
@@ -496,14 +554,14 @@ void KeyCodeServer::Impl::Accept() {
             // all): wait a moment rather than spin on it.
             ++counters.acceptFailed;
             if (ec == asio::error::no_descriptors) LogWarn(LOG, "out of file descriptors; refusing for a moment");
-            acceptPause.expires_after(std::chrono::milliseconds(100));
-            acceptPause.async_wait([this](const asio::error_code& wec) {
-                if (!wec && acceptor.is_open()) Accept();
+            pause.expires_after(std::chrono::milliseconds(100));
+            pause.async_wait([this, &on, &pause, webSocket](const asio::error_code& wec) {
+                if (!wec && on.is_open()) Accept(on, pause, webSocket);
             });
             ++counters.acceptPaused;
             return;
         }
-        Accept();
+        Accept(on, pause, webSocket);
     });
 }
 
@@ -517,19 +575,32 @@ Result<void> KeyCodeServer::Start() {
     asio::error_code ec;
     auto address = asio::ip::make_address(o.address, ec);
     if (ec) return Fail("bad address \"" + o.address + "\": " + ec.message());
-    tcp::endpoint ep(address, o.port);
-    impl_->acceptor.open(ep.protocol(), ec);
-    if (!ec) impl_->acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-    if (!ec) impl_->acceptor.bind(ep, ec);
-    if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) return Fail("cannot listen on " + o.address + ":" + std::to_string(o.port) + ": " + ec.message());
-    impl_->port = impl_->acceptor.local_endpoint(ec).port();
-    impl_->Accept();
+    auto listen = [&](tcp::acceptor& on, uint16_t port) -> Result<uint16_t> {
+        tcp::endpoint ep(address, port);
+        on.open(ep.protocol(), ec);
+        if (!ec) on.set_option(tcp::acceptor::reuse_address(true), ec);
+        if (!ec) on.bind(ep, ec);
+        if (!ec) on.listen(asio::socket_base::max_listen_connections, ec);
+        if (ec) return Fail("cannot listen on " + o.address + ":" + std::to_string(port) + ": " + ec.message());
+        return on.local_endpoint(ec).port();
+    };
+    auto port = listen(impl_->acceptor, o.port);
+    if (!port) return port.failure();
+    impl_->port = *port;
+    if (o.webSocketPort >= 0) {
+        if (o.webSocketPort > 65535) return Fail("bad WebSocket port " + std::to_string(o.webSocketPort));
+        auto wsPort = listen(impl_->wsAcceptor, static_cast<uint16_t>(o.webSocketPort));
+        if (!wsPort) return wsPort.failure();
+        impl_->wsPort = *wsPort;
+        impl_->Accept(impl_->wsAcceptor, impl_->wsAcceptPause, true);
+    }
+    impl_->Accept(impl_->acceptor, impl_->acceptPause, false);
     for (int i = 0; i < std::max(1, o.threads); ++i) impl_->threads.emplace_back([this] { impl_->io.run(); });
     return {};
 }
 
 uint16_t KeyCodeServer::Port() const { return impl_->port; }
+uint16_t KeyCodeServer::WebSocketPort() const { return impl_->wsPort; }
 
 void KeyCodeServer::Stop() {
     if (impl_->stopped) return;
@@ -537,14 +608,18 @@ void KeyCodeServer::Stop() {
     if (impl_->threads.empty()) return;
     // Wait for the listener to close on its strand: an accept being handled right now
     // tracks its connection first, so the list below then holds every connection.
-    std::promise<void> closed;
-    asio::post(impl_->acceptor.get_executor(), [this, &closed] {
-        asio::error_code ignored;
-        impl_->acceptor.close(ignored);
-        impl_->acceptPause.cancel();
-        closed.set_value();
-    });
-    closed.get_future().wait();
+    std::promise<void> closed[2];
+    auto closeListener = [](tcp::acceptor& on, asio::steady_timer& pause, std::promise<void>& done) {
+        asio::post(on.get_executor(), [&] {
+            asio::error_code ignored;
+            on.close(ignored);
+            pause.cancel();
+            done.set_value();
+        });
+    };
+    closeListener(impl_->acceptor, impl_->acceptPause, closed[0]);
+    closeListener(impl_->wsAcceptor, impl_->wsAcceptPause, closed[1]);
+    for (auto& c : closed) c.get_future().wait();
     auto liveNow = [this] {
         std::lock_guard lock(impl_->mutex);
         return std::vector<std::shared_ptr<Connection>>(impl_->live.begin(), impl_->live.end());
@@ -566,6 +641,7 @@ void KeyCodeServer::Stop() {
         std::unique_lock lock(impl_->mutex);
         impl_->drained.wait(lock, [&] { return impl_->inflight == 0; });
     }
+    impl_->running.reset();
     for (auto& t : impl_->threads) t.join();
     impl_->threads.clear();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The key-code server's network side: Asio on a thread pool, one strand per
-// connection. Every connection is greeted with the time stamp its key is made from;
-// nothing but a verified handshake is accepted first; every reply is signed. Hostile
-// peers end in a defined reply or a closed connection and never affect others.
+// connection, over plain TCP and (for pages, which cannot open TCP) WebSocket. Every
+// connection is greeted with the time stamp its key is made from; nothing but a
+// verified handshake is accepted first; every reply is signed. Hostile peers end in a
+// defined reply or a closed connection and never affect others.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,9 @@ class RedeemQueue;
 struct ServerOptions {
     std::string address = "127.0.0.1";
     uint16_t port = 11111;  // 0 picks a free port (tests)
+    // The same messages over WebSocket (for the browser), one message or part of one
+    // per WebSocket message, on this port of the same address: -1 none, 0 a free port.
+    int webSocketPort = -1;
     int threads = 4;
     int handshakeTimeoutMs = 10000;  // from accept to a verified handshake
     int idleTimeoutMs = 60000;       // between two whole messages
@@ -57,6 +61,7 @@ public:
     // Binds, listens and starts the threads.
     Result<void> Start();
     uint16_t Port() const;
+    uint16_t WebSocketPort() const;  // 0 without one
     // Stops accepting; every redemption already taken is answered (within stopDrainMs)
     // before its connection closes; idle connections close at once.
     void Stop();

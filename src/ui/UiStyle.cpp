@@ -4,6 +4,7 @@
 #include "platform/log/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 
 namespace pelomir {
@@ -74,7 +75,8 @@ void UiStyleRole::Apply(const UiStyle& s) {
     switch (role) {
         case R::Backdrop: Fill(o, {s.backdrop, 0, false, true}, s); break;
         case R::Panel: Fill(o, {s.panel, s.panelRadius, true, true}, s); break;
-        case R::Cream: Fill(o, {s.background, s.buttonRadius, false, false}, s); break;
+        // A cream field under an input takes its presses: they focus the field.
+        case R::Cream: Fill(o, {s.background, s.buttonRadius, false, o.GetComponent<InputField>() != nullptr}, s); break;
         case R::PrimaryButton: button(s.primary); break;
         case R::SecondaryButton: button(s.secondary); break;
         case R::QuietButton: button(s.quiet); break;

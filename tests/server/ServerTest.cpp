@@ -24,6 +24,7 @@ using namespace pelomir;
 using pelomir::server::ServerOptions;
 using pelomir::testing::LocalKeycodeServer;
 using pelomir::testing::RawKeycodeClient;
+using pelomir::testing::Transport;
 
 namespace {
 
@@ -37,21 +38,49 @@ std::string RedeemContent(const std::string& code, const std::string& game = "pe
 }
 
 // A client that has been greeted and has proved itself.
-std::unique_ptr<RawKeycodeClient> Ready(uint16_t port, const std::string& device = DEVICE) {
-    auto c = std::make_unique<RawKeycodeClient>();
+std::unique_ptr<RawKeycodeClient> Ready(uint16_t port, const std::string& device = DEVICE,
+                                        Transport transport = Transport::Tcp) {
+    auto c = std::make_unique<RawKeycodeClient>(transport);
     EXPECT_TRUE(c->Connect(port));
     EXPECT_TRUE(c->Handshake(device));
     return c;
 }
 
-void ExpectGoodClientServed(LocalKeycodeServer& server) {
-    auto code = server.Mint("B2", 1).front();
-    auto c = Ready(server.Port(), "good-client");
-    auto r = c->Request(wire::REDEMPTION_ID, RedeemContent(code));
-    ASSERT_TRUE(r.has_value());
-    EXPECT_EQ(r->RESPONSE_ID, 1);
-    EXPECT_EQ(r->RESPONSE_CONTENT, "B2");
+uint16_t PortFor(const LocalKeycodeServer& server, Transport t) {
+    return t == Transport::Tcp ? server.Port() : server.WebSocketPort();
 }
+
+void ExpectGoodClientServed(LocalKeycodeServer& server) {
+    for (Transport t : {Transport::Tcp, Transport::WebSocket}) {
+        auto code = server.Mint("B2", 1).front();
+        auto c = Ready(PortFor(server, t), "good-client", t);
+        auto r = c->Request(wire::REDEMPTION_ID, RedeemContent(code));
+        ASSERT_TRUE(r.has_value()) << Name(t);
+        EXPECT_EQ(r->RESPONSE_ID, 1) << Name(t);
+        EXPECT_EQ(r->RESPONSE_CONTENT, "B2") << Name(t);
+    }
+}
+
+// A masked client frame made by hand: the library would not write the broken ones.
+std::string ClientFrame(uint8_t first, std::string_view payload, uint64_t announced) {
+    std::string f(1, static_cast<char>(first));
+    if (announced < 126) {
+        f += static_cast<char>(0x80 | announced);
+    } else if (announced <= 0xffff) {
+        f += static_cast<char>(0x80 | 126);
+        f += static_cast<char>(announced >> 8);
+        f += static_cast<char>(announced & 0xff);
+    } else {
+        f += static_cast<char>(0x80 | 127);
+        for (int shift = 56; shift >= 0; shift -= 8) f += static_cast<char>((announced >> shift) & 0xff);
+    }
+    const char mask[4] = {0x11, 0x22, 0x33, 0x44};
+    f.append(mask, 4);
+    for (size_t i = 0; i < payload.size(); ++i) f += static_cast<char>(payload[i] ^ mask[i % 4]);
+    return f;
+}
+
+class KeycodeServerOver : public ::testing::TestWithParam<Transport> {};
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -60,13 +89,13 @@ std::string Lower(std::string s) {
 
 }  // namespace
 
-TEST(KeycodeServer, GreetsWithTheTimeThenAnswersSignedRepliesToVerifiedRequests) {
+TEST_P(KeycodeServerOver, GreetsWithTheTimeThenAnswersSignedRepliesToVerifiedRequests) {
     ServerOptions o;
     o.connectionBurst = 100;
     LocalKeycodeServer server(o);
     auto codes = server.Mint("B4", 1);
-    RawKeycodeClient c;
-    ASSERT_TRUE(c.Connect(server.Port()));
+    RawKeycodeClient c(GetParam());
+    ASSERT_TRUE(c.Connect(PortFor(server, GetParam())));
     auto greeting = c.ReadResponse();
     ASSERT_TRUE(greeting.has_value());
     EXPECT_EQ(greeting->RESPONSE_ID, 2147483647);
@@ -100,11 +129,13 @@ TEST(KeycodeServer, GreetsWithTheTimeThenAnswersSignedRepliesToVerifiedRequests)
         EXPECT_EQ(r->RESPONSE_CONTENT, k.reply) << k.content;
         EXPECT_EQ(r->NOISE.size(), 32u);
     }
-    auto other = Ready(server.Port(), "another-device");
+    // Over the other transport, the code is just as used.
+    auto t = GetParam() == Transport::Tcp ? Transport::WebSocket : Transport::Tcp;
+    auto other = Ready(PortFor(server, t), "another-device", t);
     EXPECT_EQ(other->Request(-5, RedeemContent(codes[0]))->RESPONSE_CONTENT, "USED");
 }
 
-TEST(KeycodeServer, HostilePeersAreCutOffWithoutAReplyAndOthersAreStillServed) {
+TEST_P(KeycodeServerOver, HostilePeersAreCutOffWithoutAReplyAndOthersAreStillServed) {
     ServerOptions o;
     o.handshakeTimeoutMs = 300;
     o.idleTimeoutMs = 300;
@@ -153,8 +184,8 @@ TEST(KeycodeServer, HostilePeersAreCutOffWithoutAReplyAndOthersAreStillServed) {
          }},
     };
     for (auto& k : cases) {
-        RawKeycodeClient c;
-        ASSERT_TRUE(c.Connect(server.Port())) << k.name;
+        RawKeycodeClient c(GetParam());
+        ASSERT_TRUE(c.Connect(PortFor(server, GetParam()))) << k.name;
         auto greeting = c.ReadResponse();
         ASSERT_TRUE(greeting.has_value()) << k.name;
         c.stamp = greeting->RESPONSE_CONTENT;
@@ -169,6 +200,51 @@ TEST(KeycodeServer, HostilePeersAreCutOffWithoutAReplyAndOthersAreStillServed) {
     EXPECT_GE(n.droppedBadSignature.load(), 3u);
     EXPECT_GE(n.droppedIdle.load(), 2u);
     EXPECT_EQ(n.granted.load(), 0u);
+    ExpectGoodClientServed(server);
+}
+
+// What only a WebSocket peer can get wrong: the upgrade and the framing. `upgraded`
+// cases break the protocol after a proper upgrade and greeting.
+TEST(KeycodeServer, WebSocketPeersThatBreakTheProtocolAreCutOff) {
+    ServerOptions o;
+    o.handshakeTimeoutMs = 300;
+    o.idleTimeoutMs = 300;
+    LocalKeycodeServer server(o);
+    const std::string upgrade =
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";
+    struct Case {
+        const char* name;
+        bool upgraded;
+        std::string bytes;
+        bool idle;  // ends by the time-out rather than at once
+    } cases[] = {
+        {"plain TCP talk to the WebSocket port", false, "{\"REQUEST_ID\":0}<EOF>", true},
+        {"an HTTP request that is no upgrade", false, "GET / HTTP/1.1\r\nHost: x\r\n\r\n", false},
+        {"an upgrade with a body", false, upgrade + "Content-Length: 1000000\r\n\r\n" + std::string(4096, 'x'), false},
+        {"upgrade headers over 16 kB", false, upgrade + "X-Fill: " + std::string(20000, 'a') + "\r\n\r\n", false},
+        {"an upgrade that never ends", false, upgrade, true},
+        {"a frame announcing 2^63 bytes", true, ClientFrame(0x81, "{", uint64_t(1) << 63), false},
+        {"a frame just over the message limit", true, ClientFrame(0x82, "{", 64 * 1024 + 6), false},
+        {"an unmasked frame", true, std::string("\x81\x02{}", 4), false},
+        {"text that is not UTF-8", true, ClientFrame(0x81, "\xff\xfe<EOF>", 7), false},
+        {"a reserved opcode", true, ClientFrame(0x83, "x", 1), false},
+        {"a continuation with nothing to continue", true, ClientFrame(0x80, "x", 1), false},
+    };
+    for (auto& k : cases) {
+        RawKeycodeClient c(k.upgraded ? Transport::WebSocket : Transport::Tcp);
+        ASSERT_TRUE(c.Connect(server.WebSocketPort())) << k.name;
+        if (k.upgraded) {
+            ASSERT_TRUE(c.ReadResponse().has_value()) << k.name;  // the greeting
+        }
+        auto& counter = k.idle ? server.Counters().droppedIdle : server.Counters().droppedBadFrame;
+        auto before = counter.load();
+        c.SendBytes(k.bytes);
+        EXPECT_FALSE(c.ReadFrame(k.idle ? 2000 : 1000).has_value()) << k.name;
+        EXPECT_TRUE(c.WaitClosed(5000)) << k.name;
+        EXPECT_EQ(counter.load(), before + 1) << k.name;
+    }
+    EXPECT_EQ(server.Counters().handshakes.load(), 0u);
     ExpectGoodClientServed(server);
 }
 
@@ -272,7 +348,7 @@ TEST(KeycodeServer, OfManySimultaneousRedemptionsOfOneCodeExactlyOneGetsTheGoods
 
 // Bounded fuzzing of the server's parser and handlers: valid messages mutated at
 // random, over many connections. The server must live and keep serving.
-TEST(KeycodeServer, SurvivesMutatedAndRandomMessages) {
+TEST_P(KeycodeServerOver, SurvivesMutatedAndRandomMessages) {
     ServerOptions o;
     o.handshakeTimeoutMs = 200;
     o.idleTimeoutMs = 200;
@@ -295,8 +371,8 @@ TEST(KeycodeServer, SurvivesMutatedAndRandomMessages) {
         return s;
     };
     for (int round = 0; round < 150; ++round) {
-        RawKeycodeClient c;
-        ASSERT_TRUE(c.Connect(server.Port()));
+        RawKeycodeClient c(GetParam());
+        ASSERT_TRUE(c.Connect(PortFor(server, GetParam())));
         bool proved = round % 2 == 0 && c.Handshake(DEVICE);
         if (!proved) {
             auto g = c.ReadResponse();
@@ -455,7 +531,7 @@ private:
 
 // A stop lets the redemption being committed answer before its connection closes; the
 // request queued behind it is not taken (its code stays fresh), idle peers go at once.
-TEST(KeycodeServer, StopAnswersTheRedemptionOnItsWayAndTakesNoNewOne) {
+TEST_P(KeycodeServerOver, StopAnswersTheRedemptionOnItsWayAndTakesNoNewOne) {
     pelomir::testing::TempDir dir;
     std::string db = (dir.Path() / "codes.sqlite").string();
     std::vector<std::string> codes = *server::MintCodes(**server::OpenStore(db), "B4", 2, 1);
@@ -472,10 +548,12 @@ TEST(KeycodeServer, StopAnswersTheRedemptionOnItsWayAndTakesNoNewOne) {
                     .ok());
     ServerOptions o;
     o.port = 0;
+    o.webSocketPort = 0;
     server::KeyCodeServer srv(o, queue);
     ASSERT_TRUE(srv.Start().ok());
-    auto busy = Ready(srv.Port(), "busy-device");
-    auto idle = Ready(srv.Port(), "idle-device");
+    uint16_t port = GetParam() == Transport::Tcp ? srv.Port() : srv.WebSocketPort();
+    auto busy = Ready(port, "busy-device", GetParam());
+    auto idle = Ready(port, "idle-device", GetParam());
     ASSERT_TRUE(busy->SendRaw(busy->Signed(-5, RedeemContent(codes[0])) + busy->Signed(-5, RedeemContent(codes[1]))));
     {
         std::unique_lock lock(gate.m);
@@ -499,3 +577,6 @@ TEST(KeycodeServer, StopAnswersTheRedemptionOnItsWayAndTakesNoNewOne) {
     auto rows = *(*server::OpenStore(db))->List();
     for (auto& r : rows) EXPECT_EQ(r.redeemedMs.has_value(), r.code == codes[0]) << r.code;
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, KeycodeServerOver, ::testing::Values(Transport::Tcp, Transport::WebSocket),
+                         [](const ::testing::TestParamInfo<Transport>& info) { return std::string(Name(info.param)); });

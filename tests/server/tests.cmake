@@ -10,7 +10,7 @@ set_tests_properties(keycode_store_postgres PROPERTIES TIMEOUT 300 LABELS "threa
 
 pelomir_test(keycode_server
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ServerTest.cpp
-  DEPS pelomir::server
+  DEPS pelomir::server pelomir::websocket
   LABELS threaded)
 target_compile_definitions(test_keycode_server PRIVATE KEYCODE_SERVER="$<TARGET_FILE:keycode-server>")
 add_dependencies(test_keycode_server keycode-server)

@@ -41,6 +41,7 @@ public:
         : db_(db.empty() ? (dir_.Path() / "codes.sqlite").string() : std::move(db)) {
         options.address = "127.0.0.1";
         options.port = 0;
+        options.webSocketPort = 0;
         auto started = queue_.Start([this] { return server::OpenStore(db_); }, writers, 512);
         if (!started) throw std::runtime_error(started.error());
         server_ = std::make_unique<server::KeyCodeServer>(options, queue_);
@@ -54,6 +55,7 @@ public:
         queue_.Stop();
     }
     uint16_t Port() const { return server_->Port(); }
+    uint16_t WebSocketPort() const { return server_->WebSocketPort(); }
     const server::ServerCounters& Counters() const { return server_->Counters(); }
     const std::string& Db() const { return db_; }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A blocking key-code peer over plain POSIX sockets for tests: speaks the wire format
-// by hand (or sends anything at all), every wait bounded.
+// by hand (or sends anything at all), every wait bounded. Over WebSocket (as the page
+// does) each SendRaw goes as one text message; SendBytes writes to the socket as is.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -9,17 +10,23 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "websocket/WebSocketPeer.h"
 #include "wire/Wire.h"
 
 namespace pelomir::testing {
 
+enum class Transport { Tcp, WebSocket };
+
+inline const char* Name(Transport t) { return t == Transport::Tcp ? "tcp" : "websocket"; }
+
 class RawKeycodeClient {
 public:
-    RawKeycodeClient() = default;
+    explicit RawKeycodeClient(Transport transport = Transport::Tcp) : transport_(transport) {}
     ~RawKeycodeClient() { Close(); }
     RawKeycodeClient(const RawKeycodeClient&) = delete;
     RawKeycodeClient& operator=(const RawKeycodeClient&) = delete;
@@ -41,7 +48,8 @@ public:
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
+        return transport_ == Transport::Tcp || Upgrade(port);
     }
     // Takes over an accepted socket (the server side of a scripted peer).
     void Adopt(int fd) {
@@ -55,7 +63,12 @@ public:
     }
     int Fd() const { return fd_; }
 
-    bool SendRaw(std::string_view bytes) {
+    bool SendRaw(std::string_view text) {
+        if (!ws_) return SendBytes(text);
+        return ws_->Send(text) && !writeFailed_;
+    }
+
+    bool SendBytes(std::string_view bytes) {
         while (!bytes.empty()) {
             ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
             if (n <= 0) return false;
@@ -126,12 +139,30 @@ private:
         ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
         if (n <= 0) {
             peerClosed_ = true;
+            if (ws_) ws_->Eof();
             return false;
         }
-        frames_.Feed(std::string_view(buf, static_cast<size_t>(n)));
+        if (ws_) ws_->Feed(buf, static_cast<size_t>(n));
+        else frames_.Feed(std::string_view(buf, static_cast<size_t>(n)));
         return true;
     }
 
+    bool Upgrade(uint16_t port) {
+        websocket::Handlers h;
+        h.write = [this](std::string bytes) {
+            if (!SendBytes(bytes)) writeFailed_ = true;
+        };
+        h.message = [this](std::string m) { frames_.Feed(m); };
+        ws_ = websocket::Peer::Client("ws://127.0.0.1:" + std::to_string(port) + "/", 1 << 20, std::move(h));
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (ws_ && !ws_->IsOpen() && Fill(deadline)) {
+        }
+        return ws_ && ws_->IsOpen();
+    }
+
+    Transport transport_;
+    std::unique_ptr<websocket::Peer> ws_;
+    bool writeFailed_ = false;
     int fd_ = -1;
     bool peerClosed_ = false;
     wire::FrameParser frames_{1 << 20};

@@ -17,6 +17,7 @@
 #include "wire/KeyGenRequsetFormat.h"
 #include "PanelFixture.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/render/TextInput.h"
 #include "platform/ui/InputField.h"
 
 namespace pelomir {
@@ -114,6 +115,17 @@ TEST_F(RedemptionPanel, AMintedCodeGivesItsKeysOnceAndOtherCodesSayWhy) {
         EXPECT_EQ(GameManager::KeyCount(), c.keys);
     }
     EXPECT_EQ(KeyEvents(), (Events{{"商店购买", 22}}));
+}
+
+// The code is typed, not set: pressing the field takes the keyboard (in the browser, the
+// page's own text field, which brings up a phone's keyboard).
+TEST_F(RedemptionPanel, PressingTheFieldTakesTheTypedCode) {
+    auto* field = root->Find("Redeem/Card/Input")->GetComponent<platform::InputField>();
+    Tap(root, "Redeem/Card/Input");
+    ASSERT_TRUE(field->Focused());
+    platform::TextInput::Current().Push({platform::TextInput::Event::Kind::Commit, "abcd"});
+    world.Step();
+    EXPECT_EQ(field->Value, "abcd");
 }
 
 TEST_F(RedemptionPanel, AServerDownOrSilentIsANetworkFailureAndGivesNothing) {
