@@ -156,6 +156,10 @@ const Json* Resolve(const Json& root, const std::string& path, bool& trusted) {
         if (slash == std::string::npos) break;
         start = slash + 1;
     }
+    if (o->contains("template")) {  // the instance's own components are in its template
+        trusted = true;
+        return nullptr;
+    }
     return o;
 }
 

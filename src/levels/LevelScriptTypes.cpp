@@ -117,7 +117,8 @@ void RegisterLevelScriptTypes(TypeRegistry& reg) {
     reg.AddComponent<g230_LLKAction>("g230_LLKAction",
                                      {Delay<g230_LLKAction>(), Field("smoke", &g230_LLKAction::smoke), Field("Value", &g230_LLKAction::Value)});
     reg.AddComponent<g230_LianLianKan>("g230_LianLianKan", {});
-    reg.AddComponent<g187_drag>("g187_drag", {Field("tr", &g187_drag::tr), Field("AngleMinMax", &g187_drag::AngleMinMax)});
+    reg.AddComponent<g187_drag>("g187_drag", {Field("tr", &g187_drag::tr), Field("AngleMinMax", &g187_drag::AngleMinMax),
+                                              Field("MinPull", &g187_drag::MinPull)});
     reg.AddComponent<g191_drag>("g191_drag", {Field("tr", &g191_drag::tr), Field("AngleMinMax", &g191_drag::AngleMinMax),
                                               Field("stretching", &g191_drag::stretching)});
     reg.AddComponent<g208_fly>("g208_fly", {Field("pool", &g208_fly::pool), Field("flys", &g208_fly::flys), Field("time", &g208_fly::time),

@@ -35,7 +35,10 @@ void g187_drag::Update() {
     SceneObject* t = tr.Get();
     if (!t) return;
     if (const Touch* touch = Input::Current().FindTouch(pointerId_)) pointer_ = touch->position;
-    float angle = LeanAngle(t->GetTransform().Position(), PointerToWorld(*t, pointer_));
+    Vec3 pivot = t->GetTransform().Position(), finger = PointerToWorld(*t, pointer_);
+    float dx = finger.x - pivot.x, dy = finger.y - pivot.y;
+    if (dx * dx + dy * dy < MinPull * MinPull) return;
+    float angle = LeanAngle(pivot, finger);
     if (AngleWithin(angle, AngleMinMax)) {
         Vec3 e = t->GetTransform().LocalEulerAngles();
         t->GetTransform().SetLocalEulerAngles({e.x, e.y, angle});

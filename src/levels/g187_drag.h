@@ -18,6 +18,9 @@ class g187_drag : public platform::Component,
 public:
     platform::Ref<platform::SceneObject> tr;
     platform::Vec2 AngleMinMax{0, 360};  // the z rotations allowed (x from, y to; wraps past 360)
+    // A finger closer than this to tr's pivot (world units) leaves the lean as it is: right
+    // beside the pivot the direction swings wildly with every pixel.
+    float MinPull = 0;
 
     static constexpr float LEAN_SECONDS = 0.3f;
 

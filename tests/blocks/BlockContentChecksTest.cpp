@@ -62,7 +62,7 @@ TEST(BlockContentChecks, FadesOnObjectsWithNothingToFade) {
         {"name": "Group", "components": [{"type": "CanvasGroup"}], "children": [{"name": "Inner", "components": [{"type": "Image"}]}]},
         {"template": "templates/common/back_button", "name": "Back"},
         {"name": "Fades", "components": [
-          {"type": "ActivationAction", "fields": {"FadeTime": 0.3, "ActivateGos": [{"ref": "Pic"}, {"ref": "Shape"}], "DeactivateGos": [{"ref": "Group/Inner"}, {"ref": "Back/Label"}]}},
+          {"type": "ActivationAction", "fields": {"FadeTime": 0.3, "ActivateGos": [{"ref": "Pic"}, {"ref": "Shape"}], "DeactivateGos": [{"ref": "Group/Inner"}, {"ref": "Back/Label"}, {"ref": "Back"}]}},
           {"type": "ActivationAction", "fields": {"FadeTime": 0.3, "fadeType": "CanvasGroup", "ActivateGos": [{"ref": "Group"}, {"ref": "Pic"}]}},
           {"type": "ActivationAction", "fields": {"FadeTime": 0.3, "fadeType": 2, "DeactivateGos": [{"ref": "Pic#Image"}]}},
           {"type": "ActivationAction", "fields": {"FadeTime": 0.3, "fadeType": "SpriteGourp", "ActivateGos": [{"ref": "Shape"}]}},

@@ -366,6 +366,7 @@ TEST(Lean, PullingAwayLeansWithinItsArcAndLettingGoEasesBack) {
     auto& lean = SceneObject::Create("Flower").AddComponent<g187_drag>();
     lean.tr = &stem;
     lean.AngleMinMax = {300, 60};
+    lean.MinPull = 120;
     world.Step(1);
     Vec2 press = ScreenOf(stem.GetTransform().Position());
     Input::Current().BeginTouch(0, press);
@@ -386,6 +387,10 @@ TEST(Lean, PullingAwayLeansWithinItsArcAndLettingGoEasesBack) {
         world.Step(2);
         EXPECT_NEAR(Turn(stem.GetTransform().LocalEulerAngles().z), c.rotation, 0.05f) << c.fingerDegrees;
     }
+    // Right beside the pivot the finger's direction means nothing: the lean stays.
+    Input::Current().MoveTouch(0, ScreenOf(Around(stem.GetTransform().Position(), 80, 60)));
+    world.Step(2);
+    EXPECT_NEAR(Turn(stem.GetTransform().LocalEulerAngles().z), 40, 0.05f);
     EXPECT_TRUE(lean.Pulling());
     EXPECT_TRUE(wiggle.IsPlaying());
     world.StepSeconds(0.4);
