@@ -42,10 +42,8 @@ void g191_drag::Update() {
     if (!stretching) return;
     auto* rt = t->GetComponent<RectTransform>();
     if (!rt) return;
-    // The finger in the parent's space (where tr's local position lives).
     Vec3 from = t->GetTransform().LocalPosition();
-    Vec3 to = pointerWorld;
-    if (const SceneObject* parent = t->Parent()) to = parent->GetTransform().InverseTransformPoint(pointerWorld);
+    Vec3 to = PointerToParentLocal(*t, pointer_);
     // Width beyond what stretched anchors already give.
     float span = rt->AnchorMin.x == rt->AnchorMax.x ? 0 : rt->Size().x - rt->SizeDelta.x;
     rt->SizeDelta.x = Vec2::Distance({from.x, from.y}, {to.x, to.y}) - span;

@@ -9,26 +9,18 @@
 #include "audio/SoundManager.h"
 #include "platform/storage/DataFolder.h"
 #include "save/SaveHandler.h"
+#include "support/TempDir.h"
 #include "testing/TestWorld.h"
 
 namespace pelomir::testing {
 
 struct SoundWorld : ::testing::Test {
-    std::filesystem::path dir;
+    TempDir saveDir;
+    std::filesystem::path dir = saveDir.Path();
     std::optional<TestWorld> world;
 
-    SoundWorld() {
-        auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              (std::string("pelomir-sound-") + info->test_suite_name() + "-" + info->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        Restart();
-    }
-    ~SoundWorld() override {
-        world.reset();
-        std::filesystem::remove_all(dir);
-    }
+    SoundWorld() { Restart(); }
+    ~SoundWorld() override { world.reset(); }
     // A new run of the game on the same save folder.
     void Restart() {
         world.reset();

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "blocks/touch/OnButtonPressed.h"
+#include "blocks/touch/PointerSpace.h"
 #include "blocks/touch/TouchFeedback.h"
 #include "blocks/touch/TriggerEnterSetup.h"
 #include "blocks/touch/UIDragTrigger.h"
@@ -130,6 +131,47 @@ TEST(Drag, SwitchPosItemsSwapOrGoBack) {
     ia.EndDrag(e);
     EXPECT_EQ(a->GetTransform().Position(), (Vec3{5, 0, 0}));
     EXPECT_EQ(b->GetTransform().Position(), (Vec3{1, 0, 0}));
+}
+
+// The parent's space is where the object's local position lives: canvas pixels from
+// the canvas centre, y up, for a box straight on the canvas (720x1280: one canvas pixel
+// is one screen pixel); the parent's own pixels (its pivot at the origin, its scale
+// undone) inside a moved, unevenly scaled parent.
+TEST(Drag, ThePointerIsFoundInTheParentsSpace) {
+    TestWorld world;
+    auto& canvas = SceneObject::Create("Canvas");
+    canvas.AddComponent<RectTransform>();
+    canvas.AddComponent<Canvas>();
+    auto box = [](const char* name, SceneObject& parent, Vec2 pos) -> SceneObject& {
+        auto& o = SceneObject::Create(name, &parent);
+        o.AddComponent<RectTransform>().SetRect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, {40, 40});
+        return o;
+    };
+    auto& direct = box("Direct", canvas, {100, 50});
+    auto& parent = box("Parent", canvas, {-120, 200});
+    auto& nested = box("Nested", parent, {30, -40});
+    parent.GetTransform().SetLocalScale({2, 0.5f, 1});
+    SettleLayout(direct);
+    SettleLayout(nested);
+    struct Case {
+        const char* name;
+        SceneObject& object;
+        Vec2 screen;
+        Vec2 local;
+    } cases[] = {
+        {"direct, on its centre", direct, {460, 590}, {100, 50}},
+        {"direct, screen corner", direct, {0, 0}, {-360, 640}},
+        // The parent's pivot is on screen at (240, 440); x counts double, y half.
+        {"nested, parent's pivot", nested, {240, 440}, {0, 0}},
+        {"nested, off the pivot", nested, {300, 430}, {30, 20}},
+        {"nested, on its centre", nested, {300, 460}, {30, -40}},
+    };
+    for (const Case& k : cases) {
+        Vec3 p = PointerToParentLocal(k.object, k.screen);
+        EXPECT_NEAR(p.x, k.local.x, 1e-3) << k.name;
+        EXPECT_NEAR(p.y, k.local.y, 1e-3) << k.name;
+        EXPECT_EQ(p.z, 0) << k.name;
+    }
 }
 
 TEST(Press, HoldingStillTriggersAndMovingThirtyPixelsCancels) {

@@ -2,10 +2,7 @@
 // Our key-code server on a loopback port picked by the system, over a fresh SQLite file
 // (or the given store), for tests that need the real thing.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,27 +10,9 @@
 #include "server/CodeStore.h"
 #include "server/KeyCodeServer.h"
 #include "server/RedeemQueue.h"
+#include "support/TempDir.h"
 
 namespace pelomir::testing {
-
-class TempDir {
-public:
-    TempDir() {
-        static std::atomic<int> n{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("pelomir-test-" + std::to_string(::getpid()) + "-" + std::to_string(n++) + "-" +
-                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 class LocalKeycodeServer {
 public:

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/core/World.h"
+#include "support/TempDir.h"
 
 namespace pelomir {
 namespace {
@@ -13,14 +14,13 @@ namespace {
 // platform the program starts (nothing else starts the SDK): a tap on the button, the
 // desktop advert overlay, its own close or skip button.
 struct ExampleThroughOverlay : ::testing::Test {
+    testing::TempDir folder;  // outlives the world
+    std::filesystem::path dir = folder.Path();
     testing::TestWorld world;
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "pelomir-overlay-example";
     platform::SceneObject* root = nullptr;
     platform::DesktopSdkView* view = nullptr;
     platform::DesktopSdk* sdk = nullptr;
     void SetUp() override {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
         app::RegisterAllTypes(platform::TypeRegistry::Global());
         platform::EventSystem::Current();
         std::ofstream(dir / "desktop_sdk.json") << R"({"format": "pelomir-desktop-sdk/1", "countdownSeconds": 1})";
@@ -34,7 +34,6 @@ struct ExampleThroughOverlay : ::testing::Test {
         root = *made;
         Settle();
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     void Settle(int rounds = 4) {
         for (int i = 0; i < rounds; ++i) {
             sdk->Flush();

@@ -2,7 +2,6 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
 namespace pelomir {
@@ -27,13 +26,6 @@ float LimitUnit(const SceneObject& o) { return IsUiObject(o) ? 1.0f : 0.01f; }
 
 Vec3 PointerToParentLocal(const SceneObject& o, Vec2 screen) {
     if (SceneObject* parent = o.Parent()) {
-        // A canvas root places its children in canvas space; its own rectangle has no
-        // screen mapping, so asking it would give screen pixels (y down).
-        auto* above = parent->Parent();
-        if (auto* canvas = parent->GetComponent<Canvas>(); canvas && !(above && above->GetComponentInParent<Canvas>())) {
-            Vec2 local = canvas->RootToScreen().Inverse().Apply(screen);
-            return {local.x, local.y, 0};
-        }
         if (auto* rt = parent->GetComponent<RectTransform>()) {
             Vec2 local = rt->ScreenToLocal(screen);
             return {local.x, local.y, 0};

@@ -65,10 +65,13 @@ void Canvas::ApplyRoot() {
     Transform& t = GetTransform();
     t.SetLocalPosition({screen.x * 0.5f, screen.y * 0.5f, 0});
     t.SetLocalScale({scale_, scale_, 1});
-    if (auto* rt = GetComponent<RectTransform>()) rt->SetRect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, size_);
     rootRect_ = {-size_.x * 0.5f, -size_.y * 0.5f, size_.x, size_.y};
     // Canvas space (y up, origin at its centre) -> screen (y down, origin top-left).
     rootToScreen_ = Affine2{1, 0, 0, -1, 0, screen.y} * Affine2::Translate(screen * 0.5f) * Affine2::Scale({scale_, scale_});
+    if (auto* rt = GetComponent<RectTransform>()) {
+        rt->SetRect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, size_);
+        rt->ApplyRoot(rootRect_, rootToScreen_);
+    }
 }
 
 void Canvas::LayoutOne(SceneObject& o) {

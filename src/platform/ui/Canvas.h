@@ -32,8 +32,6 @@ public:
     void Layout();
     float ScaleFactor() const { return scale_; }
     Vec2 Size() const { return size_; }
-    // Canvas space (y up, origin at its centre) to screen pixels, as of the last layout.
-    const Affine2& RootToScreen() const { return rootToScreen_; }
 
     struct RaycastTarget {
         Graphic* graphic;

@@ -42,6 +42,12 @@ public:
 
     // Layout step: given the parent's rectangle (parent space) and parent-to-screen matrix.
     void Apply(const RectF& parentRect, const Affine2& parentToScreen);
+    // Layout step of a canvas root: the canvas gives its rectangle and matrix, so that
+    // screen points map into the space its children's positions live in.
+    void ApplyRoot(const RectF& rect, const Affine2& toScreen) {
+        rect_ = rect;
+        toScreen_ = toScreen;
+    }
 
 private:
     RectF rect_;

@@ -8,32 +8,14 @@
 #include "platform/bridge/DesktopSdk.h"
 #include "platform/core/Template.h"
 #include "platform/threading/DispatchQueue.h"
+#include "support/TempDir.h"
 #include "testing/TestWorld.h"
 
 namespace pelomir::platform {
 namespace {
 
 using namespace jargs;
-
-class TempDir {
-public:
-    TempDir() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("pelomir-bridge-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::filesystem::path Write(const char* name, const std::string& text) const {
-        std::ofstream(path_ / name) << text;
-        return path_ / name;
-    }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using pelomir::testing::TempDir;
 
 TEST(RemoteSettings, UserFileOverridesSwitchByNameAndBadFilesAreSkipped) {
     TempDir dir;

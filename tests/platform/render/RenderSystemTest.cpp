@@ -73,7 +73,7 @@ TEST_F(RenderSystemTest, MissingSpriteIsMagentaAndNamedOnce) {
 
 TEST_F(RenderSystemTest, SpriteFromPngIsTintedAndFlipped) {
     // A 2x1 PNG: left pixel white, right pixel black.
-    auto dir = std::filesystem::temp_directory_path() / "pelomir-render-test";
+    pelomir::testing::TempDir dir;
     std::filesystem::create_directories(dir / "art");
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_ARGB8888);
     static_cast<uint32_t*>(s->pixels)[0] = 0xFFFFFFFF;
@@ -81,7 +81,7 @@ TEST_F(RenderSystemTest, SpriteFromPngIsTintedAndFlipped) {
     ASSERT_EQ(IMG_SavePNG(s, (dir / "art/two.png").c_str()), 0);
     SDL_FreeSurface(s);
     Render().Stop();
-    ASSERT_TRUE(Render().StartOffscreen(dir).ok());
+    ASSERT_TRUE(Render().StartOffscreen(dir.Path()).ok());
 
     world.Create("Camera").AddComponent<Camera>();
     auto& sp = world.Create("Sprite").AddComponent<SpriteRenderer>();
@@ -131,7 +131,7 @@ TEST_F(RenderSystemTest, ScreenshotsAreByteStable) {
     sh.Size = {3, 1.5f};
     sh.Radius = 0.4f;
     sh.Fill = {1, 0.54f, 0.24f, 1};
-    auto dir = std::filesystem::temp_directory_path() / "pelomir-shots";
+    pelomir::testing::TempDir dir;
     world.Step();
     ASSERT_TRUE(ScreenCapture::CaptureToFile(dir / "a.png").ok());
     world.Step();
@@ -151,8 +151,7 @@ TEST(ScreenCaptureTest, FailsWithoutARenderer) {
 
 TEST(WindowTest, LetterboxesThePortraitFrameAndRemembersItsSize) {
     pelomir::testing::TestWorld world;
-    auto dir = std::filesystem::temp_directory_path() / "pelomir-window-test";
-    std::filesystem::create_directories(dir);
+    pelomir::testing::TempDir dir;
     auto state = dir / "window.json";
     ASSERT_TRUE(WriteFileAtomic(state, R"({"width": 720, "height": 640, "fullscreen": false})").ok());
     WindowOptions o;

@@ -2,6 +2,7 @@
 
 #include "RenderFixture.h"
 #include "platform/render/TextLayout.h"
+#include "support/TempDir.h"
 
 using namespace pelomir::platform;
 using pelomir::testing::TestContentRoot;
@@ -148,10 +149,9 @@ TEST_F(TextLayoutTest, MissingFontKeyIsAnErrorNamingIt) {
 TEST(FontLibrary, NoFontAnywhereNamesThePackage) {
     // With only an empty content folder and no system font folders the start-up error
     // tells the player what to install.
-    auto dir = std::filesystem::temp_directory_path() / "pelomir-nofont";
-    std::filesystem::create_directories(dir);
+    pelomir::testing::TempDir dir;
     FontLibrary f;
-    auto r = f.InitFrom(dir, {});
+    auto r = f.InitFrom(dir.Path(), {});
     ASSERT_FALSE(r.ok());
     EXPECT_NE(r.error().find("fonts-noto-cjk"), std::string::npos);
 }

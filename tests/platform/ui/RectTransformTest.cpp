@@ -33,6 +33,26 @@ TEST_F(RectTransformTest, AnchorsPivotAndOffsetsPlaceTheRectangle) {
     }
 }
 
+// The canvas root's own space is the one its children's positions live in (y up, origin
+// at the centre), and its rectangle covers the screen.
+TEST_F(RectTransformTest, TheCanvasRootMapsTheScreenToCanvasSpace) {
+    auto* rt = canvas->GetComponent<RectTransform>();
+    rt->Refresh();
+    struct Case {
+        Vec2 screen, local;
+    } cases[] = {{{360, 640}, {0, 0}}, {{0, 0}, {-360, 640}}, {{720, 1280}, {360, -640}}, {{460, 590}, {100, 50}}};
+    for (const Case& c : cases) {
+        Vec2 l = rt->ScreenToLocal(c.screen);
+        EXPECT_NEAR(l.x, c.local.x, 1e-3) << c.screen.x << "," << c.screen.y;
+        EXPECT_NEAR(l.y, c.local.y, 1e-3) << c.screen.x << "," << c.screen.y;
+    }
+    RectF b = rt->ScreenBounds();
+    EXPECT_NEAR(b.x, 0, 1e-3);
+    EXPECT_NEAR(b.y, 0, 1e-3);
+    EXPECT_NEAR(b.w, 720, 1e-3);
+    EXPECT_NEAR(b.h, 1280, 1e-3);
+}
+
 TEST_F(RectTransformTest, ChildrenFollowScaleAndRotationOfParents) {
     auto& parent = Box("Parent", {100, 0}, {200, 200});
     auto& child = Box("Child", {50, 0}, {20, 20}, &parent);
