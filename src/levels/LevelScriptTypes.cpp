@@ -70,13 +70,14 @@ void RegisterLevelScriptTypes(TypeRegistry& reg) {
                                                     Field("ncWin", &Lv160_qiuyin::ncWin), Field("ncWrong", &Lv160_qiuyin::ncWrong),
                                                     Field("litPoints", &Lv160_qiuyin::litPoints),
                                                     Field("segments", &Lv160_qiuyin::segments),
-                                                    Field("liveLine", &Lv160_qiuyin::liveLine)});
+                                                    Field("liveLine", &Lv160_qiuyin::liveLine),
+                                                    Field("catchRadius", &Lv160_qiuyin::catchRadius)});
     reg.AddEnum<GouHuoLevelRemake::SlideDir>("GouHuoLevelRemake.SlideDir", {{"X", GouHuoLevelRemake::SlideDir::X}, {"Y", GouHuoLevelRemake::SlideDir::Y}});
     reg.AddComponent<GouHuoLevelRemake>(
         "GouHuoLevelRemake", {Field("dir", &GouHuoLevelRemake::dir), Field("minDistance", &GouHuoLevelRemake::minDistance),
                               Field("Xlimit", &GouHuoLevelRemake::Xlimit), Field("Ylimit", &GouHuoLevelRemake::Ylimit),
                               Field("nc", &GouHuoLevelRemake::nc), Field("countTarget", &GouHuoLevelRemake::countTarget),
-                              Field("isDebug", &GouHuoLevelRemake::isDebug)});
+                              Field("isDebug", &GouHuoLevelRemake::isDebug), Field("progress", &GouHuoLevelRemake::progress)});
     reg.AddComponent<Lv101_IceMountain>("Lv101_IceMountain", {Field("transIceMountain", &Lv101_IceMountain::transIceMountain)});
     reg.AddComponent<Lv103_Boat>("Lv103_Boat", {Field("transBottle", &Lv103_Boat::transBottle), Field("transCircle", &Lv103_Boat::transCircle),
                                                 Field("transDropWater1", &Lv103_Boat::transDropWater1),

@@ -89,7 +89,7 @@ void Lv160_qiuyin::Update() {
         return;
     }
     for (size_t i = 0; i < cur_.size(); ++i) {
-        if ((cur_[i] - t->position).Length() > CATCH_PX) continue;
+        if ((cur_[i] - t->position).Length() > catchRadius) continue;
         Vec2 p = cur_[i];
         cur_.erase(cur_.begin() + static_cast<long>(i));
         tmp_.push_back(p);

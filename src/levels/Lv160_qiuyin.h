@@ -1,6 +1,6 @@
 #pragma once
 // One-stroke drawing: without lifting the finger, pass over the points in their order.
-// A point within 20 px of the finger joins the stroke (one a frame); lifting the finger
+// A point within `catchRadius` px of the finger joins the stroke (one a frame); lifting the finger
 // or putting it down starts the stroke over. The stroke that matches the order wins,
 // once. Optional marks light the points and the segments drawn so far; a stroke over
 // at least two points that ends without a win completes `ncWrong`; an optional line
@@ -17,6 +17,8 @@ class NodeController;
 class Lv160_qiuyin : public platform::Component {
 public:
     static constexpr float CATCH_PX = 20;
+
+    float catchRadius = CATCH_PX;  // as big as the drawn point, so a stroke over it counts
 
     std::vector<platform::Ref<platform::SceneObject>> goLinePointsCorrect;  // in the order to draw
     platform::Ref<NodeController> ncWin;

@@ -83,13 +83,20 @@ void Lv6Card::CheckLink(SceneObject& card) {
     SceneObject* cur = CurCard();
     if (cur && cur->Name() != card.Name()) {
         SharedCurCard() = nullptr;
-        TurnCard(*cur);
-        TurnCard(card);
+        // Both faces stay up long enough to be remembered; no other card turns meanwhile.
+        if (SceneObject* stop = transStopTouch.Get()) stop->SetActive(true);
         if (NodeController* nc = ncMismatch.Get()) nc->CheckCompletion();
+        StartRoutine(*this, TurnBackLater(Ref<SceneObject>(cur), Ref<SceneObject>(&card)));
         return;
     }
     if (ShownFaces() == FACES_TO_WIN)
         InGameEventsHandler::OnShowLevelResult().OnNext({GetTransform().Position(), true});
+}
+
+Routine Lv6Card::TurnBackLater(Ref<SceneObject> first, Ref<SceneObject> second) {
+    co_await Wait(MISMATCH_HOLD_SECONDS);
+    if (SceneObject* c = first.Get()) TurnCard(*c);
+    if (SceneObject* c = second.Get()) TurnCard(*c);
 }
 
 bool Lv6Card::InvokeMethod(std::string_view method, const EventCall& call) {

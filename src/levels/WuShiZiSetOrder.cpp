@@ -56,10 +56,10 @@ void WuShiZiSetOrder::Demonstrate(std::vector<int> sequence) {
     LogDebug("level", "pose sequence: {}", shown);
     currentIndex_ = 0;
     currenNum_ = 0;
-    advancing_ = false;
     phase_ = Phase::Demonstrating;
-    // A retry starts from a clean stage.
+    // A retry starts from a clean stage; the start button is put away until a result.
     SetShown(Buttons, false);
+    SetShown(StartButton, false);
     if (Image* bar = JDT.Get()) {
         if (SceneObject* p = bar->Owner().Parent()) p->SetActive(false);
         bar->FillAmount = 1;
@@ -85,7 +85,6 @@ Routine WuShiZiSetOrder::Show() {
 void WuShiZiSetOrder::StartAnswering() {
     phase_ = Phase::Answering;
     SetShown(Buttons, true);
-    SetShown(StartButton, false);
     Image* bar = JDT.Get();
     if (!bar) return;
     if (SceneObject* p = bar->Owner().Parent()) p->SetActive(true);
@@ -119,23 +118,18 @@ void WuShiZiSetOrder::WuShi(int n) {
         return;
     }
     Play(AudioTypeDefault::Audio_Bubble);
-    // The same pose again while it shows is compared with the same entry, counted once.
-    if (!advancing_) StartRoutine(*this, Advance(n));
+    // Every right press counts at once, however quick; the lion rests after the last one.
+    ++currenNum_;
+    StartRoutine(*this, RestAfter(++presses_));
 }
 
-Routine WuShiZiSetOrder::Advance(int pose) {
-    advancing_ = true;
+Routine WuShiZiSetOrder::RestAfter(int press) {
     co_await Wait(POSE_SECONDS);
-    advancing_ = false;
-    if (phase_ != Phase::Answering) co_return;
-    if (pose >= 0 && static_cast<size_t>(pose) < HPOSList.size()) SetShown(HPOSList[pose], false);
-    SetShown(HNormalPos, true);
-    ++currenNum_;
+    if (phase_ == Phase::Answering && press == presses_) ShowOnly(HPOSList, -1, HNormalPos);
 }
 
 void WuShiZiSetOrder::Fail() {
     phase_ = Phase::Failed;
-    advancing_ = false;
     if (dt_.IsValid()) dt_.Kill();
     SetShown(Buttons, false);
     Complete(FailNC);
@@ -148,7 +142,6 @@ void WuShiZiSetOrder::Complete(const Ref<NodeController>& nc) {
 // Routines stop with the component; a round cut off that way is over.
 void WuShiZiSetOrder::OnDisable() {
     if (phase_ == Phase::Demonstrating || phase_ == Phase::Answering) phase_ = Phase::Idle;
-    advancing_ = false;
     if (dt_.IsValid()) dt_.Kill();
 }
 

@@ -61,7 +61,7 @@ protected:
 
 private:
     platform::Routine Show();
-    platform::Routine Advance(int pose);
+    platform::Routine RestAfter(int press);
     void StartAnswering();
     void Fail();
     void Complete(const platform::Ref<NodeController>& nc);
@@ -72,7 +72,7 @@ private:
     std::vector<int> posCountList_;
     int currentIndex_ = 0;
     int currenNum_ = 0;
-    bool advancing_ = false;  // a right pose is showing; the next entry waits for it
+    int presses_ = 0;  // right presses so far; only the latest one's rest puts the pose away
     platform::tween::Tween dt_;
     std::optional<platform::Color> barColor_;  // the bar's authored colour, for a retry
 };

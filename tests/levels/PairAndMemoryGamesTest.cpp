@@ -92,7 +92,10 @@ TEST(Cards, TwoDifferentCardsTurnBackAndTheSixthFaceSolves) {
     world.StepSeconds(0.6);
     EXPECT_EQ(Lv6Card::CurCard(), nullptr);
     EXPECT_EQ(board.mismatches->Runs, 1);
-    world.StepSeconds(0.6);
+    world.StepSeconds(0.4);
+    EXPECT_TRUE(board.FaceUp(0) && board.FaceUp(1)) << "both faces stay up a moment, to be remembered";
+    EXPECT_TRUE(board.stop->ActiveSelf()) << "no third card turns meanwhile";
+    world.StepSeconds(Lv6Card::MISMATCH_HOLD_SECONDS + 0.2);
     EXPECT_FALSE(board.FaceUp(0));
     EXPECT_FALSE(board.FaceUp(1));
     EXPECT_TRUE(board.scripts[1]->Owner().GetComponent<Image>()->RaycastTarget);
@@ -357,6 +360,7 @@ TEST(Poses, TheDemonstrationShowsEachPoseThenHandsOverToThePlayer) {
     world.Step(1);
     EXPECT_TRUE(s.game->POSList[1]->ActiveSelf());
     EXPECT_FALSE(s.game->NormalPos->ActiveSelf());
+    EXPECT_FALSE(s.game->StartButton->ActiveSelf()) << "no start button to press while the master dances";
     world.StepSeconds(1.0);
     EXPECT_EQ(s.game->currentIndex(), 1);
     // A second press of the start button mid-demonstration changes nothing.
@@ -377,15 +381,20 @@ TEST(Poses, TheDemonstrationShowsEachPoseThenHandsOverToThePlayer) {
 TEST(Poses, AWinStopsTheTimeBarAndNothingCountsAfterAResult) {
     TestWorld world;
     PoseStage s;
-    s.game->Demonstrate({1, 3, 4});
-    world.StepSeconds(4);
+    s.game->Demonstrate({1, 1, 3, 4});
+    world.StepSeconds(6);
     ASSERT_EQ(s.game->GetPhase(), WuShiZiSetOrder::Phase::Answering);
+    // Quick presses count one by one, a repeated pose too, while the last one shows.
     s.game->WuShi(1);
-    s.game->WuShi(1);  // the same pose again while it shows: compared with the same entry, counted once
-    world.StepSeconds(0.8);
-    EXPECT_EQ(s.game->currenNum(), 1);
+    world.Step(1);
+    s.game->WuShi(1);
+    world.Step(1);
     s.game->WuShi(3);
-    world.StepSeconds(0.8);
+    EXPECT_EQ(s.game->currenNum(), 3);
+    EXPECT_TRUE(s.game->HPOSList[3]->ActiveSelf());
+    world.StepSeconds(WuShiZiSetOrder::POSE_SECONDS + 0.1);
+    EXPECT_TRUE(s.game->HNormalPos->ActiveSelf()) << "the lion rests after the last press";
+    EXPECT_EQ(s.fail->Runs, 0);
     s.game->WuShi(4);
     world.Step(3);
     EXPECT_EQ(s.win->Runs, 1);
@@ -512,16 +521,21 @@ TEST(OneStroke, OnlyTheRightOrderInOneStrokeWinsAndOnlyOnce) {
 }
 
 TEST(OneStroke, AFingerFarFromEveryPointCollectsNothing) {
-    TestWorld world;
-    Stroke s;
-    world.Step(1);
-    Input::Current().BeginTouch(0, s.At(0) + Vec2{Lv160_qiuyin::CATCH_PX + 2, 0});
-    world.Step(2);
-    EXPECT_TRUE(s.draw->isRecording());
-    EXPECT_TRUE(s.draw->listTmp().empty());
-    Input::Current().MoveTouch(0, s.At(0) + Vec2{0, Lv160_qiuyin::CATCH_PX - 2});
-    world.Step(1);
-    EXPECT_EQ(s.draw->listTmp().size(), 1u);
+    for (float radius : {Lv160_qiuyin::CATCH_PX, 50.0f}) {
+        TestWorld world;
+        Stroke s;
+        s.draw->catchRadius = radius;
+        world.Step(1);
+        Input::Current().BeginTouch(0, s.At(0) + Vec2{radius + 2, 0});
+        world.Step(2);
+        EXPECT_TRUE(s.draw->isRecording());
+        EXPECT_TRUE(s.draw->listTmp().empty()) << radius;
+        Input::Current().MoveTouch(0, s.At(0) + Vec2{0, radius - 2});
+        world.Step(1);
+        EXPECT_EQ(s.draw->listTmp().size(), 1u) << radius;
+        Input::Current().EndTouch(0);
+        world.Step(1);
+    }
 }
 
 // On a canvas: the line runs from the last star reached to the finger, and goes with it.

@@ -3,6 +3,7 @@
 // the bottom of the window shows the simulated tilt, face-down, shake and brightness,
 // with the keys that change them; a level that wants two fingers at once gets the
 // line saying how to make the second one.
+#include <optional>
 #include <string>
 
 #include "platform/core/Component.h"
@@ -18,9 +19,10 @@ public:
     Ref<Text> Label;
 
     // The strip's lines for a sensor state (exposed for tests): the state, then the keys
-    // of the readings the level takes (motion: tilt, turn over, shake; brightness).
+    // of the readings the level takes (motion: tilt, turn over, shake; brightness; and,
+    // while the gyroscope is on, `turn`, the phone's turn about the screen, with Q/E).
     static std::string Describe(float roll, float pitch, bool faceDown, bool shaking, float brightness, bool hasBrightness,
-                                bool motionKeys = true, bool brightnessKeys = true);
+                                bool motionKeys = true, bool brightnessKeys = true, std::optional<float> turn = std::nullopt);
     static constexpr const char* TWO_FINGER_LINE = "两根手指：按住 Ctrl 再按鼠标，第二根手指落在与按下点对称的位置";
 
 protected:

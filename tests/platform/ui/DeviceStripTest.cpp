@@ -27,9 +27,14 @@ TEST_F(DeviceStripTest, HiddenUntilALevelReadsASensorThenFollowsIt) {
     EXPECT_NE(text.find("屏幕朝下"), std::string::npos) << text;
     EXPECT_NE(text.find("F 翻面"), std::string::npos) << text;
     EXPECT_EQ(text.find("调亮"), std::string::npos) << "a level that only tilts needs no brightness keys: " << text;
+    EXPECT_EQ(text.find("Q/E"), std::string::npos) << "no turning keys while the gyroscope is off: " << text;
     (void)s.Brightness();
     world.Step();
     EXPECT_NE(panel->Find("Label")->GetComponent<Text>()->GetText().find("B 调暗 · N 调亮"), std::string::npos);
+
+    s.EnableGyroscope();  // a level that is solved by turning the phone
+    world.Step();
+    EXPECT_NE(panel->Find("Label")->GetComponent<Text>()->GetText().find("Q/E 转动"), std::string::npos);
 }
 
 TEST_F(DeviceStripTest, ShowsHowToMakeTwoFingersWhileALevelWantsThem) {
@@ -54,13 +59,17 @@ TEST(DeviceStripLine, DescribesEachState) {
         float roll, pitch;
         bool down, shaking, hasBright;
         float bright;
+        std::optional<float> turn;
         const char* expected;
     } cases[] = {
-        {0, 0, false, false, false, 0, "倾斜 +0° / +0° · 屏幕朝上\n"},
-        {-45.4f, 12.6f, true, true, true, 0.25f, "倾斜 -45° / +13° · 屏幕朝下 · 摇晃中 · 亮度 25%\n"},
+        {0, 0, false, false, false, 0, {}, "倾斜 +0° / +0° · 屏幕朝上\n"},
+        {-45.4f, 12.6f, true, true, true, 0.25f, {}, "倾斜 -45° / +13° · 屏幕朝下 · 摇晃中 · 亮度 25%\n"},
+        {0, 0, false, false, false, 0, 160.2f, "倾斜 +0° / +0° · 转动 +160° · 屏幕朝上\n"},
+        {0, 0, false, false, false, 0, 380.0f, "倾斜 +0° / +0° · 转动 +20° · 屏幕朝上\n"},  // shown within one round
+        {0, 0, false, false, false, 0, -0.2f, "倾斜 +0° / +0° · 转动 +0° · 屏幕朝上\n"},
     };
     for (auto& c : cases) {
-        std::string line = DeviceStrip::Describe(c.roll, c.pitch, c.down, c.shaking, c.bright, c.hasBright);
+        std::string line = DeviceStrip::Describe(c.roll, c.pitch, c.down, c.shaking, c.bright, c.hasBright, true, true, c.turn);
         EXPECT_EQ(line.substr(0, line.find('\n') + 1), c.expected);
     }
 }
