@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/core/JsonText.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
 
@@ -127,20 +128,20 @@ Result<void> ReadBool(const Json& j, bool& out, LoadContext& c) {
 Result<void> ReadInt(const Json& j, int64_t& out, int64_t lo, int64_t hi, LoadContext& c) {
     if (j.is_number_float()) {
         double d = j.get<double>();
-        if (std::floor(d) != d) return c.Error("expected a whole number, got " + j.dump());
-        if (d < static_cast<double>(lo) || d > static_cast<double>(hi)) return c.Error("number out of range: " + j.dump());
+        if (std::floor(d) != d) return c.Error("expected a whole number, got " + DumpJson(j));
+        if (d < static_cast<double>(lo) || d > static_cast<double>(hi)) return c.Error("number out of range: " + DumpJson(j));
         out = static_cast<int64_t>(d);
         return {};
     }
     if (j.is_number_unsigned()) {
         uint64_t u = j.get<uint64_t>();
-        if (u > static_cast<uint64_t>(hi)) return c.Error("number out of range: " + j.dump());
+        if (u > static_cast<uint64_t>(hi)) return c.Error("number out of range: " + DumpJson(j));
         out = static_cast<int64_t>(u);
         return {};
     }
     if (!j.is_number_integer()) return Expected(c, "a whole number", j);
     out = j.get<int64_t>();
-    if (out < lo || out > hi) return c.Error("number out of range: " + j.dump());
+    if (out < lo || out > hi) return c.Error("number out of range: " + DumpJson(j));
     return {};
 }
 
