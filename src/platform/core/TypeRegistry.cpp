@@ -254,7 +254,7 @@ Result<void> ReadRecord(const Json& j, std::type_index type, void* record, LoadC
             PopPath(c);
             return e;
         }
-        auto r = f->read(record, it.value(), c);
+        auto r = f->Read(record, it.value(), c);
         PopPath(c);
         if (!r) return r;
     }
@@ -349,7 +349,7 @@ void WriteRecord(Json& out, std::type_index type, const void* record, SaveContex
     out = Json::object();
     const auto* info = TypeRegistry::Global().FindByType(type);
     if (!info) return;
-    for (auto& f : info->fields) f.write(record, out[f.name], ctx);
+    for (auto& f : info->fields) f.Write(record, out[f.name], ctx);
 }
 void WriteRef(Json& out, const Object* target, SaveContext& ctx) {
     if (!target) {
