@@ -42,17 +42,7 @@ def browser_frames(url, seconds):
     driver = bt.browser()
     try:
         loads = [bt.load(driver, url)]
-        tap = [s for s in json.loads((ROOT / "content/levels/level_001.solution.json").read_text())["steps"]
-               if "tap" in s][0]["tap"]
-        end = time.monotonic() + 40
-        while not bt.visible(driver, tap):
-            assert time.monotonic() < end, "the first level did not open"
-            for target in ("FestivalNotice/Card/Close", "StartPanel/Card/Continue", "SignIn/Card/Close",
-                           bt.FIRST_CELL):
-                if bt.visible(driver, target):
-                    bt.click_object(driver, target)
-                    break
-            time.sleep(1.2)
+        bt.enter_first_level(driver)
         time.sleep(2.0)  # past the entrance
         bt.call(driver, "pelomir_frame_times", "string")
         time.sleep(seconds)

@@ -25,6 +25,9 @@ void GouHuoLevelRemake::OnCreate() {
 }
 
 void GouHuoLevelRemake::Release() {
+    if (count > 0)
+        for (auto& p : progress)
+            if (SceneObject* o = p.Get()) o->SetActive(false);
     count = 0;
     // Without this a finger lifted inside the object would leave its entry point behind,
     // and the next touch's first stroke would be measured from there.
@@ -62,6 +65,8 @@ void GouHuoLevelRemake::PointerExit(PointerEvent& e) {
     if (!straight || dist < minDistance) return;
     ++count;
     if (isDebug) LogInfo("levels", "stroke counted: {}", count);
+    if (static_cast<size_t>(count) <= progress.size())
+        if (SceneObject* o = progress[static_cast<size_t>(count) - 1].Get()) o->SetActive(true);
     if (auto* sound = SoundManager::Instance()) sound->PlaySoundEffect(AudioTypeDefault::Audio_Click);
     if (count < countTarget) return;
     count = 0;

@@ -1,8 +1,10 @@
 #pragma once
 // Rubbing: strokes of the finger across the object, in one direction, each one entering
 // and leaving it. `countTarget` strokes without lifting the finger complete `nc`;
-// lifting it starts the count again.
+// lifting it starts the count again. `progress` shows one object per stroke counted (the
+// smoke thickening), all hidden again when the count starts over.
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
@@ -21,6 +23,7 @@ public:
     platform::Ref<NodeController> nc;
     int32_t countTarget = 5;
     bool isDebug = false;
+    std::vector<platform::Ref<platform::SceneObject>> progress;
 
     platform::Vec2 enterPos, exitPos;  // screen positions of the stroke
     bool isFirst = true;

@@ -77,7 +77,7 @@ void RegisterLevelScriptTypes(TypeRegistry& reg) {
         "GouHuoLevelRemake", {Field("dir", &GouHuoLevelRemake::dir), Field("minDistance", &GouHuoLevelRemake::minDistance),
                               Field("Xlimit", &GouHuoLevelRemake::Xlimit), Field("Ylimit", &GouHuoLevelRemake::Ylimit),
                               Field("nc", &GouHuoLevelRemake::nc), Field("countTarget", &GouHuoLevelRemake::countTarget),
-                              Field("isDebug", &GouHuoLevelRemake::isDebug)});
+                              Field("isDebug", &GouHuoLevelRemake::isDebug), Field("progress", &GouHuoLevelRemake::progress)});
     reg.AddComponent<Lv101_IceMountain>("Lv101_IceMountain", {Field("transIceMountain", &Lv101_IceMountain::transIceMountain)});
     reg.AddComponent<Lv103_Boat>("Lv103_Boat", {Field("transBottle", &Lv103_Boat::transBottle), Field("transCircle", &Lv103_Boat::transCircle),
                                                 Field("transDropWater1", &Lv103_Boat::transDropWater1),

@@ -162,7 +162,18 @@ Routine g193_createFood::Compare() {
     SceneObject* stack = self->getParent.Get();
     if (!model || !stack) co_return;
     model->SetActive(true);
-    TweenLocalMove(*stack, {180, stack->GetTransform().LocalPosition().y, 0}, 1, Ease::InOutQuad);
+    // Side by side in the model's space: the stack rides on the catcher, which the player
+    // may have left anywhere, even where the model comes to rest.
+    Vec3 beside = stack->GetTransform().Position();
+    if (const SceneObject* space = model->Parent()) {
+        Vec3 local = space->GetTransform().InverseTransformPoint(beside);
+        beside = space->GetTransform().TransformPoint({180, local.y, local.z});
+    } else {
+        beside.x = 180;
+    }
+    // The catcher carries its stack along (the dish with it); a stack of its own goes alone.
+    SceneObject& mover = stack->Parent() == &Owner() ? Owner() : *stack;
+    TweenWorldMove(mover, mover.GetTransform().Position() + (beside - stack->GetTransform().Position()), 1, Ease::InOutQuad);
     TweenLocalMove(*model, {-150, model->GetTransform().LocalPosition().y, 0}, 1, Ease::InOutQuad, [self] {
         g193_createFood* s = self.Get();
         if (!s) return;

@@ -50,7 +50,10 @@ void g43_fallAction::OnComplete() {
     };
     tw::Sequence seq;
     seq.SetTarget(bird);
+    // The tree scrolls back while the bird drops, so the player sees it fall all the way
+    // down to the ground instead of out of the picture below the scrolled tree.
     seq.Append(tw::LocalMoveY(bird->GetTransform(), g43_birdMoveAction::GROUND_Y, seconds).SetEase(Ease::InCirc));
+    if (tree) seq.Join(tw::LocalMoveY(tree->GetTransform(), 0, seconds).SetEase(Ease::InCirc));
     seq.AppendCallback([self] {
         if (auto* s = self.Get()) {
             SceneObject* at = s->Owner().Parent() ? s->Owner().Parent() : &s->Owner();
@@ -58,7 +61,6 @@ void g43_fallAction::OnComplete() {
         }
     });
     seq.AppendInterval(0.7f);
-    if (tree) seq.Append(tw::LocalMoveY(tree->GetTransform(), 0, seconds).SetEase(Ease::InOutQuart));
     seq.AppendCallback(done);
     seq.OnKill(done);
 }

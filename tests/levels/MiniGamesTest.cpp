@@ -244,7 +244,14 @@ TEST(ClimbingBird, AMissFallsOnceShowsTheWrongMarkAndBringsTheTreeBack) {
     world.Step(2);
     t.Jump(world, true);
     t.Jump(world, false);
-    t.Jump(world, false);  // the third branch is on the right
+    ASSERT_LT(t.TreeY(), -300);  // scrolled: the bird is high up the tree
+    t.moves[0]->Owner().GetComponent<NodeController>()->CheckCompletion();  // the third branch is on the right
+    for (int frame = 0; frame < 300 && results.marks.empty(); ++frame) world.Step(1);
+    // The tree came back down with the bird, so the mark shows where the bird lies.
+    EXPECT_EQ(results.marks, "W");
+    EXPECT_NEAR(t.TreeY(), 0, 1e-3);
+    EXPECT_NEAR(t.BirdY(), -282, 1e-3);
+    t.script.FallOrAdsorb();  // the jump's own check, late: no second fall
     world.StepSeconds(3);
     EXPECT_EQ(results.marks, "W");
     EXPECT_NEAR(t.BirdY(), -282, 1e-3);
@@ -425,6 +432,36 @@ TEST(GridPieces, MovingAPieceFreesItsCellsAndTheCheckWantsEveryCellTaken) {
     EXPECT_FALSE(g.grid.Check());
 }
 
+// A piece the grid refuses must not stay lying over the box looking placed.
+TEST(GridPieces, ADropTheGridRefusesSlidesThePieceBackToWhereItBegan) {
+    struct Case {
+        const char* name;
+        Vec2 at;
+        Vec2 endsAt;
+    };
+    const Case cases[] = {
+        {"on a cell", {5, 5}, {0, 0}},
+        {"between cells", {350, -50}, {-500, -400}},
+        {"half off the grid", {700, 0}, {-500, -400}},
+        {"on the other piece", {400, 0}, {-500, -400}},
+    };
+    for (const Case& c : cases) {
+        TestWorld world;
+        Grid g;
+        auto& other = g.Piece("O", {0, 1});
+        Grid::DropAt(other, {400, 0});
+        ASSERT_TRUE(g.grid.Adsorbent(other));
+        auto& square = g.Piece("S", {0, 1, 8, 9});
+        Grid::DropAt(square, {-500, -400});
+        world.Step(2);  // the level starts: the piece lies in its tray
+        Grid::DropAt(square, c.at);
+        square.Adsorbent();
+        world.StepSeconds(0.4);
+        EXPECT_NEAR(Vec2::Distance(square.GetTransform().Position().xy(), c.endsAt), 0, 1e-3) << c.name;
+        EXPECT_EQ(g.Row(0), c.endsAt.x == 0 ? "SS..OO.." : "....OO..") << c.name;
+    }
+}
+
 TEST(GridPieces, AListOfCellNamesAuthoredShortIsFilledOutWhenTheLevelStarts) {
     TestWorld world;
     auto& o = SceneObject::Create("Grid");
@@ -557,11 +594,22 @@ TEST(Rubbing, OnlyLongStraightStrokesCount) {
 TEST(Rubbing, LiftingTheFingerStartsTheCountAgainAndIsNeverAStroke) {
     TestWorld world;
     Rubbing r(world);
+    std::vector<SceneObject*> smoke;
+    for (int i = 0; i < 2; ++i) {
+        smoke.push_back(&SceneObject::Create("Smoke" + std::to_string(i)));
+        smoke.back()->SetActive(false);
+        r.rub->progress.emplace_back(smoke.back());
+    }
+    auto shown = [&smoke] { return std::to_string(smoke[0]->ActiveSelf()) + std::to_string(smoke[1]->ActiveSelf()); };
     r.Down({240, 640});
-    r.Strokes(3);
+    r.Strokes(1);
+    EXPECT_EQ(shown(), "10");
+    r.Strokes(2);  // more strokes than there is smoke to show
     EXPECT_EQ(r.rub->count, 3);
+    EXPECT_EQ(shown(), "11");
     r.Lift({240, 640});
     EXPECT_EQ(r.rub->count, 0);
+    EXPECT_EQ(shown(), "00");
 
     // Four strokes, then the fifth pass ends with the finger lifted on the sticks: the
     // finger leaves them by lifting, which must not count as the fifth stroke.
@@ -690,6 +738,24 @@ TEST(BurgerBuilding, TheRightFillingsWinOnlyInTheRightOrder) {
     b.food->answer = {0, 1, 0, 2};
     for (size_t i : {0, 1, 0, 2}) b.Catch(i);
     EXPECT_EQ(b.StackNames(), "汉堡下,番茄,生菜,番茄,汉堡上,光标");
+}
+
+// The catcher may end the round anywhere, even at the model's own spot: the two burgers
+// still come to rest side by side.
+TEST(BurgerBuilding, TheStackComesToRestBesideTheModelWhereverTheCatcherWas) {
+    for (float catcherX : {-250.0f, 0.0f, 250.0f}) {
+        TestWorld world;
+        Burger b(world);
+        auto& plate = SceneObject::Create("Plate", &b.root);
+        plate.GetTransform().SetLocalPosition({catcherX, -300, 0});
+        b.stack.SetParent(&plate, false);
+        b.food->answer = {0, 2};
+        for (size_t i : {0, 2}) b.Catch(i);
+        world.StepSeconds(2);
+        EXPECT_EQ(b.won.Runs, 1) << catcherX;
+        EXPECT_NEAR(b.stack.GetTransform().Position().x - b.model.GetTransform().Position().x, 330, 1e-3) << catcherX;
+        EXPECT_NEAR(b.stack.GetTransform().Position().y, -300, 1e-3) << catcherX;
+    }
 }
 
 // On a canvas a copy's rectangle is laid out before it is placed: else its first layout puts

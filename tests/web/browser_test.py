@@ -141,6 +141,27 @@ def visible(driver, path):
     return bool(call(driver, "pelomir_point_of", "string", [path]))
 
 
+def first_level_taps():
+    solution = json.loads((ROOT / "content/levels/level_001.solution.json").read_text())
+    taps = [s for s in solution["steps"] if "tap" in s]
+    assert taps, "the first level's solution has no taps"
+    return taps
+
+
+def enter_first_level(driver):
+    """From a first start into level 1: its panels, topmost first, closed or (the start
+    panel) taken into the level; else level 1's cell."""
+    tap = first_level_taps()[0]["tap"]
+    end = time.monotonic() + 30
+    while not visible(driver, tap):
+        assert time.monotonic() < end, "the first level did not open; console:\n" + console(driver)
+        for target in ("FestivalNotice/Card/Close", "StartPanel/Card/Continue", "SignIn/Card/Close", FIRST_CELL):
+            if visible(driver, target):
+                click_object(driver, target)
+                break
+        time.sleep(1.2)  # the panel's fade, or the screen change
+
+
 def to_selection(driver):
     """Back to the level selection with no panel over it, as a player would get there:
     the start panel leads into a level, whose bar leads back (past a simulated advert,
@@ -268,19 +289,8 @@ def main():
         time.sleep(1.0)  # the first start's panels open with it
         driver.save_screenshot(str(screens / "first_start.png"))
         assert driver.execute_script(passed) == 0, "a fresh profile starts with progress"
-        solution = json.loads((ROOT / "content/levels/level_001.solution.json").read_text())
-        taps = [s for s in solution["steps"] if "tap" in s]
-        assert taps, "the first level's solution has no taps"
-        # The first start's panels, topmost first: closed, or (the start panel) taken into
-        # the first level; else level 1's cell.
-        end = time.monotonic() + 30
-        while not visible(driver, taps[0]["tap"]):
-            assert time.monotonic() < end, "the first level did not open; console:\n" + console(driver)
-            for target in ("FestivalNotice/Card/Close", "StartPanel/Card/Continue", "SignIn/Card/Close", FIRST_CELL):
-                if visible(driver, target):
-                    click_object(driver, target)
-                    break
-            time.sleep(1.2)  # the panel's fade, or the screen change
+        taps = first_level_taps()
+        enter_first_level(driver)
         time.sleep(1.0)  # the level's entrance
         driver.save_screenshot(str(screens / "level_001.png"))
         t0 = time.monotonic()
