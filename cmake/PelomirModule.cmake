@@ -37,6 +37,13 @@ function(pelomir_test name)
   endif()
 endfunction()
 
+# pelomir_cold_sources(FILE ...): units run once at start-up, compiled at -O1 in the
+# optimised builds. The command-line parser is a header-only template library whose
+# optimisation costs more build time than it could ever save at run time.
+function(pelomir_cold_sources)
+  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-O1>")
+endfunction()
+
 # pelomir_bench(NAME SOURCES ... DEPS ...)
 function(pelomir_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})

@@ -1,5 +1,4 @@
 // The game's entry point. Options are listed in docs/architecture.md.
-#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -11,6 +10,7 @@
 #include "AppSetup.h"
 #include "platform/bridge/DesktopSdk.h"
 #include "LevelRunner.h"
+#include "Options.h"
 #include "game/GameManager.h"
 #include "game/MainSceneController.h"
 #include "game/ProfileTransfer.h"
@@ -40,23 +40,6 @@ using namespace pelomir::platform;
 namespace {
 constexpr const char* GAME_FLOW = "game";
 
-struct Options {
-    bool headless = false;
-    int frames = 60;
-    std::string templateKey;
-    std::string dataDir;
-    std::optional<uint64_t> seed;
-    std::string logLevel = "info";
-    std::string language;
-    std::string screenshot;
-    bool software = false;
-    std::string script;
-    std::string level;
-    bool solve = false;
-    std::string exportProfile;
-    std::string importProfile;
-};
-
 // One line that says how a script or solution went; the exit code says the same.
 int ReportScript(const std::string& what, const ScriptReport& report) {
     std::printf("%s %s: %s\n", report.passed ? "PASS" : "FAIL", what.c_str(), report.message.c_str());
@@ -67,27 +50,10 @@ int ReportScript(const std::string& what, const ScriptReport& report) {
 
 int main(int argc, char** argv) {
     auto started = std::chrono::steady_clock::now();
-    CLI::App cli{"pelomir - a trick-puzzle game"};
-    Options opt;
-    cli.add_flag("--headless", opt.headless, "Run without a window or sound card, stepping a fixed 1/60 s");
-    cli.add_option("--frames", opt.frames, "Frames to run headless before exiting")->check(CLI::NonNegativeNumber);
-    cli.add_option("--template", opt.templateKey, "Instantiate this template key (e.g. templates/examples/ui_gallery)");
-    cli.add_option("--data-dir", opt.dataDir, "Folder for the save file and preferences (default $XDG_DATA_HOME/pelomir)");
-    cli.add_option("--screenshot", opt.screenshot, "Write the last frame to this PNG (software renderer when headless)");
-    cli.add_flag("--software", opt.software, "Use the software renderer in the window too");
-    cli.add_option("--script", opt.script, "Play an input script (content key, or a .json file): its template, its steps");
-    cli.add_option("--level", opt.level, "Enter one level of the catalogue at once (e.g. level_001), through the game's own flow");
-    cli.add_flag("--solve", opt.solve, "With --level: play the level's solution script (one PASS/FAIL line, exit 2 on FAIL)");
-    cli.add_option("--export-profile", opt.exportProfile, "Write the player's profile (with --data-dir) to this JSON file and exit");
-    cli.add_option("--import-profile", opt.importProfile, "Check and load a profile JSON file into the save (with --data-dir) and exit");
-    cli.add_option("--seed", opt.seed, "Seed of the game's random source");
-    cli.add_option("--log-level", opt.logLevel, "trace, debug, info, warn, error or off")
-        ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
+    pelomir::app::Options opt;
     std::vector<std::string> languageCodes;
     for (const auto& c : pelomir::GameLanguageManager::Choices()) languageCodes.push_back(c.code);
-    cli.add_option("--language", opt.language, "Language of the texts: zh (default), en, pt, es, fr, ja, ko, de")
-        ->check(CLI::IsMember(languageCodes, CLI::ignore_case));
-    CLI11_PARSE(cli, argc, argv);
+    if (auto done = pelomir::app::ParseOptions(argc, argv, languageCodes, opt)) return *done;
 
     LogLevel level = LogLevel::Info;
     ParseLogLevel(opt.logLevel, level);

@@ -16,6 +16,7 @@
 #include "MyServerClient/SocketReceiver.h"
 #include "MyServerClient/SocketState.h"
 #include "platform/core/Context.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/device/DeviceInfo.h"
@@ -515,7 +516,7 @@ void RegisterMyServerClientTypes(platform::TypeRegistry& registry) {
                                                          {"B5", RedemptionType::B5}, {"B6", RedemptionType::B6}});
     registry.AddContentCheck(SERVER_SETTINGS_FORMAT, [](const std::string& key, const platform::Json& doc) {
         ServerSettings s;
-        auto r = s.Apply(doc.dump(), key + ".json");
+        auto r = s.Apply(platform::DumpJson(doc), key + ".json");
         return r ? std::vector<std::string>{} : std::vector<std::string>{r.error()};
     });
 }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonText.h"
 #include "platform/device/DeviceInfo.h"
 
 namespace pelomir {
@@ -18,7 +19,7 @@ bool ReadInt(const nlohmann::json& v, T& out, int64_t lo, int64_t hi) {
 }  // namespace
 
 Result<void> ServerSettings::Apply(std::string_view text, const std::string& source) {
-    auto j = nlohmann::json::parse(text, nullptr, false);
+    auto j = platform::ParseJsonOrDiscarded(text);
     if (j.is_discarded() || !j.is_object()) return Fail(source + ": not a JSON object");
     for (auto& [name, v] : j.items()) {
         bool ok = true;

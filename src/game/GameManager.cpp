@@ -12,6 +12,8 @@
 #include "engine/NodeController.h"
 #include "game/GameAnalysis.h"
 #include "game/MainSceneController.h"
+#include "messages/ShowGetKeyPanelMsg.h"
+#include "messages/ShowNoticeMessage.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/core/Context.h"
 #include "platform/core/Random.h"
@@ -25,8 +27,6 @@
 #include "platform/time/Time.h"
 #include "save/SaveHandler.h"
 #include "sdk/SalviEventMgr.h"
-#include "ui/ShowGetKeyPanelMsg.h"
-#include "ui/ShowNoticeMessage.h"
 
 namespace pelomir {
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "game/GameManager.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Template.h"
 #include "save/SaveValue.h"
 
@@ -98,7 +99,7 @@ Result<std::string> ExportProfile() {
         profile[GM::KEY_COUNT_TITLE] = SaveHandler::GetSystemData<int32_t>(GM::KEY_COUNT_TITLE, 0);
         // null: never signed in.
         if (auto date = SaveHandler::GetSystemJson(GM::SIGNUP_DATE_TITLE))
-            profile[GM::SIGNUP_DATE_TITLE] = Json::parse(*date);
+            profile[GM::SIGNUP_DATE_TITLE] = platform::ParseJson(*date);
         else
             profile[GM::SIGNUP_DATE_TITLE] = nullptr;
         profile[GM::SIGNUP_COUNT_TITLE] = SaveHandler::GetSystemData<int32_t>(GM::SIGNUP_COUNT_TITLE, 0);
@@ -110,17 +111,17 @@ Result<std::string> ExportProfile() {
             Json part = Json::object();
             for (const auto& key : SaveHandler::SystemDataKeys())
                 if (HasPrefix(key, s))
-                    if (auto text = SaveHandler::GetSystemJson(key)) part[key] = Json::parse(*text);
+                    if (auto text = SaveHandler::GetSystemJson(key)) part[key] = platform::ParseJson(*text);
             out[s.name] = part;
         }
-        return out.dump(2) + "\n";
+        return platform::DumpJson(out, 2) + "\n";
     } catch (const std::exception& e) {
         return Fail(std::string("profile export: ") + e.what());
     }
 }
 
 Result<void> ImportProfile(const std::string& jsonText) {
-    Json in = Json::parse(jsonText, nullptr, false);
+    Json in = platform::ParseJsonOrDiscarded(jsonText);
     if (in.is_discarded() || !in.is_object()) return Fail("profile import: not a JSON object");
     if (!in.contains("format") || in["format"] != PROFILE_FORMAT)
         return Fail(std::string("profile import: not a profile (\"format\" must be \"") + PROFILE_FORMAT + "\")");
@@ -146,10 +147,10 @@ Result<void> ImportProfile(const std::string& jsonText) {
         const Json& v = profile[key];
         if (v.is_null()) {
             // Never signed in: a date long past reads the same, and replaces one saved.
-            if (SaveHandler::GetSystemJson(key)) writes.emplace_back(key, Json("1970-01-01T00:00:00.000Z").dump());
+            if (SaveHandler::GetSystemJson(key)) writes.emplace_back(key, platform::DumpJson(Json("1970-01-01T00:00:00.000Z")));
             continue;
         }
-        writes.emplace_back(key, v.dump());
+        writes.emplace_back(key, platform::DumpJson(v));
     }
     for (auto& [k, v] : profile.items())
         if (CheckProfileValue(k, v) == "not a profile value") return Fail("profile import: profile/" + k + ": unknown value");
@@ -160,7 +161,7 @@ Result<void> ImportProfile(const std::string& jsonText) {
         for (auto& [k, v] : part.items()) {
             if (!SafeKey(k) || !HasPrefix(k, s))
                 return Fail(std::string("profile import: ") + s.name + "/" + k + ": not a " + s.name + " value");
-            writes.emplace_back(k, v.dump());
+            writes.emplace_back(k, platform::DumpJson(v));
         }
     }
     try {

@@ -23,7 +23,11 @@ bool g20_moveCheck::Check() {
         }
     const Ref<SceneObject>* next[] = {&here->Left, &here->Right, &here->Up, &here->Down};
     SceneObject* target = next[static_cast<int>(direction)]->Get();
-    if (!target) return false;
+    if (!target) {
+        constexpr Vec2 toward[] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
+        mc->Bump(toward[static_cast<int>(direction)]);
+        return false;
+    }
 
     bool answer = false, sendBack = false;
     if (target->FindChild("I")) {

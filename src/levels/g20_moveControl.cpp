@@ -8,6 +8,7 @@ using namespace platform;
 
 namespace {
 constexpr float STEP_SECONDS = 0.5f;
+constexpr float BUMP_PIXELS = 18, BUMP_SECONDS = 0.3f;
 }
 
 // A new play of the level starts with the walker standing still.
@@ -18,11 +19,20 @@ void g20_moveControl::OnDisable() {
     moving_ = false;
 }
 
+void g20_moveControl::Bump(Vec2 toward) {
+    SceneObject* walker = Item.Get();
+    if (!walker || moving_) return;
+    KillTweensOf(*walker);
+    walker->GetTransform().SetLocalPosition({0, 0, walker->GetTransform().LocalPosition().z});
+    tween::PunchPosition(walker->GetTransform(), {toward.x * BUMP_PIXELS, toward.y * BUMP_PIXELS, 0}, BUMP_SECONDS, 2, 0.5f).SetTarget(walker);
+}
+
 void g20_moveControl::Walk(SceneObject& spot, bool sendBack) {
     SceneObject* walker = Item.Get();
     if (!walker) return;
     moving_ = true;
     uint64_t leg = ++leg_;
+    KillTweensOf(*walker);  // a bump still under way
     walker->SetParent(&spot, true);
     Ref<g20_moveControl> self(this);
     // A tween also reports a kill after it completed: only the leg under way may unlock,

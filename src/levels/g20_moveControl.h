@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 
 namespace pelomir {
@@ -23,6 +24,9 @@ public:
     // Puts the walker under `spot` and walks it to the spot's centre; with `sendBack`
     // it then walks back to the start.
     void Walk(platform::SceneObject& spot, bool sendBack);
+    // No way on in `toward` (a unit step on screen): the walker nudges that way and back,
+    // so the press is seen to be refused. It never locks the board.
+    void Bump(platform::Vec2 toward);
 
 protected:
     void OnCreate() override;

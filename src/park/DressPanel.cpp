@@ -1,6 +1,7 @@
 #include "park/DressPanel.h"
 
 #include "game/GameManager.h"
+#include "messages/ShowNoticeMessage.h"
 #include "park/HangupManager_New.h"
 #include "park/ParkMessages.h"
 #include "park/ParkUi.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/RectTransform.h"
 #include "sdk/RewardedVideo.h"
 #include "ui/PanelAnimationController.h"
-#include "ui/ShowNoticeMessage.h"
 
 namespace pelomir {
 

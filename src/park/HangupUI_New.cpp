@@ -3,19 +3,19 @@
 #include "engine/InGameEventsHandler.h"
 #include "game/GameAnalysis.h"
 #include "game/GameManager.h"
+#include "messages/ShowNoticeMessage.h"
 #include "park/HangupManager_New.h"
 #include "park/ParkMessages.h"
 #include "park/ParkUi.h"
 #include "platform/core/Context.h"
 #include "platform/core/SceneObject.h"
-#include "platform/log/Log.h"
 #include "platform/device/ScreenCapture.h"
+#include "platform/log/Log.h"
 #include "platform/rx/MessageBroker.h"
 #include "platform/rx/Operators.h"
 #include "platform/rx/Sources.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/time/Routine.h"
-#include "ui/ShowNoticeMessage.h"
 
 namespace pelomir {
 

@@ -3,13 +3,13 @@
 #include <functional>
 
 #include "audio/SoundManager.h"
+#include "messages/ShowNoticeMessage.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
 #include "platform/rx/MessageBroker.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
-#include "ui/ShowNoticeMessage.h"
 
 namespace pelomir::park {
 

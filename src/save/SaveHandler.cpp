@@ -9,6 +9,7 @@
 
 #include "messages/NodeMessages.h"
 #include "platform/core/Context.h"
+#include "platform/core/JsonText.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/log/Log.h"
@@ -157,7 +158,7 @@ Result<TextMap> ParseTextMap(const nlohmann::json& j) {
 }
 
 Result<SlotMap> ParseSlot(const std::string& text) {
-    auto j = nlohmann::json::parse(text, nullptr, false);
+    auto j = platform::ParseJsonOrDiscarded(text);
     if (j.is_discarded() || !j.is_object()) return Fail("not a JSON object");
     SlotMap out;
     for (auto it = j.begin(); it != j.end(); ++it) {
@@ -231,7 +232,7 @@ void SaveHandler::Initialize() {
     s.systemDataDic = TextMap{};
     if (s.file->Has(SYS_DATA_FILE_NAME)) {
         std::string raw = s.file->Load(SYS_DATA_FILE_NAME);
-        auto j = nlohmann::json::parse(raw, nullptr, false);
+        auto j = platform::ParseJsonOrDiscarded(raw);
         auto parsed = j.is_discarded() ? Result<TextMap>(Fail("not JSON")) : ParseTextMap(j);
         if (parsed) {
             s.systemDataDic = std::move(*parsed);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <type_traits>
 
+#include "platform/core/JsonText.h"
 #include "platform/core/Result.h"
 #include "save/SaveHandler.h"
 
@@ -26,16 +27,16 @@ template <class T>
 std::string ToJson(const T& value) {
     if constexpr (std::is_same_v<T, float>) {
         // Single precision in its own shortest form: 0.1f is written 0.1, not 0.100000001.
-        return nlohmann::json(std::strtod(platform::ShortestFloatText(value).c_str(), nullptr)).dump();
+        return platform::DumpJson(nlohmann::json(std::strtod(platform::ShortestFloatText(value).c_str(), nullptr)));
     } else {
-        return nlohmann::json(value).dump();
+        return platform::DumpJson(nlohmann::json(value));
     }
 }
 
 template <class T>
 T FromJson(const std::string& text, std::string_view key) {
     try {
-        return nlohmann::json::parse(text).get<T>();
+        return platform::ParseJson(text).get<T>();
     } catch (const std::exception& e) {
         throw Error("stored value \"" + std::string(key) + "\" cannot be read: " + e.what());
     }

@@ -1,8 +1,8 @@
 #include "sdk/RewardedVideo.h"
 
+#include "messages/ShowNoticeMessage.h"
 #include "platform/core/Ref.h"
 #include "sdk/SalviEventMgr.h"
-#include "ui/ShowNoticeMessage.h"
 
 namespace pelomir {
 

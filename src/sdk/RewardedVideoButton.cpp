@@ -2,12 +2,12 @@
 
 #include <fmt/core.h>
 
+#include "messages/ShowNoticeMessage.h"
 #include "platform/core/SceneObject.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "sdk/RewardedVideo.h"
-#include "ui/ShowNoticeMessage.h"
 
 namespace pelomir {
 

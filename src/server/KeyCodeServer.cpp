@@ -552,11 +552,13 @@ void KeyCodeServer::Impl::Accept(tcp::acceptor& on, asio::steady_timer& pause, b
         } else {
             // The refusal repeats at once while the cause lasts (out of descriptors above
             // all): wait a moment rather than spin on it.
+            ++counters.acceptFailed;
             if (ec == asio::error::no_descriptors) LogWarn(LOG, "out of file descriptors; refusing for a moment");
             pause.expires_after(std::chrono::milliseconds(100));
             pause.async_wait([this, &on, &pause, webSocket](const asio::error_code& wec) {
                 if (!wec && on.is_open()) Accept(on, pause, webSocket);
             });
+            ++counters.acceptPaused;
             return;
         }
         Accept(on, pause, webSocket);

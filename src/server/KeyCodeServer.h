@@ -46,6 +46,9 @@ struct ServerCounters {
     std::atomic<uint64_t> accepted{0}, refused{0}, evicted{0}, handshakes{0}, granted{0}, repeated{0}, used{0},
         notFound{0}, rateLimited{0}, delayed{0}, droppedBadFrame{0}, droppedBadSignature{0}, droppedIdle{0},
         droppedEarlyRequest{0}, droppedAtStop{0};
+    // Accepts that failed (out of descriptors above all), and the listener's pauses
+    // after them: one each, never a retry at once.
+    std::atomic<uint64_t> acceptFailed{0}, acceptPaused{0};
 };
 
 class KeyCodeServer {

@@ -8,10 +8,10 @@
 #include <optional>
 #include <vector>
 
+#include "language/MultiLanguageText.h"
+#include "messages/ShowNoticeMessage.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "language/MultiLanguageText.h"
-#include "ui/ShowNoticeMessage.h"
 
 namespace pelomir::platform {
 class Button;

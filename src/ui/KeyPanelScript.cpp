@@ -4,6 +4,7 @@
 
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
+#include "messages/ShowGetKeyPanelMsg.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/TypeRegistry.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/Text.h"
 #include "sdk/RewardedVideo.h"
 #include "ui/PanelAnimationController.h"
-#include "ui/ShowGetKeyPanelMsg.h"
 #include "ui/ShowShopPanel.h"
 
 namespace pelomir {

@@ -4,13 +4,13 @@
 
 #include "engine/InGameEventsHandler.h"
 #include "game/GameManager.h"
+#include "messages/ShowNoticeMessage.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/log/Log.h"
 #include "platform/rx/Rx.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
-#include "ui/ShowNoticeMessage.h"
 #include "ui/ShowShopPanel.h"
 
 namespace pelomir {

@@ -3,6 +3,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonText.h"
+
 namespace pelomir {
 
 namespace KeyGenHandler {
@@ -15,7 +17,7 @@ std::string KeyGenRequsetFormat::ToJson() const {
     j["REQUEST_CODE"] = REQUEST_CODE;
     j["COUNT"] = COUNT;
     j["LENGTH"] = LENGTH;
-    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return platform::DumpJsonReplacingInvalid(j);
 }
 
 namespace {
@@ -38,7 +40,7 @@ bool Text(const nlohmann::json& j, const char* name, std::string& out) {
 }  // namespace
 
 Result<KeyGenRequsetFormat> KeyGenRequsetFormat::FromJson(std::string_view text) {
-    auto j = nlohmann::json::parse(text, nullptr, false);
+    auto j = platform::ParseJsonOrDiscarded(text);
     if (j.is_discarded() || !j.is_object()) return Fail("not a JSON object");
     KeyGenRequsetFormat r;
     r.GAME_ID.clear();

@@ -4,6 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonText.h"
 #include "platform/crypto/Crypto.h"
 
 namespace pelomir::wire {
@@ -14,7 +15,7 @@ using ojson = nlohmann::ordered_json;
 namespace {
 
 std::string Dump(const ojson& j) {
-    return j.dump(-1, ' ', false, ojson::error_handler_t::replace);
+    return platform::DumpJsonReplacingInvalid(j);
 }
 
 // Reads a member that must be a string when present.
@@ -45,7 +46,7 @@ bool IdMember(const nlohmann::json& j, const char* name, int32_t& out) {
 }
 
 Result<nlohmann::json> ParseObject(std::string_view text) {
-    auto j = nlohmann::json::parse(text, nullptr, false);
+    auto j = platform::ParseJsonOrDiscarded(text);
     if (j.is_discarded()) return Fail("not JSON");
     if (!j.is_object()) return Fail("not a JSON object");
     return j;

@@ -11,13 +11,13 @@
 
 #include "AppSetup.h"
 #include "game/GameManager.h"
+#include "messages/ShowNoticeMessage.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/rx/Rx.h"
 #include "platform/storage/DataFolder.h"
 #include "save/SaveHandler.h"
 #include "sdk/SdkFixture.h"
 #include "support/TempDir.h"
-#include "ui/ShowNoticeMessage.h"
 
 namespace pelomir::testing {
 

@@ -137,6 +137,22 @@ TEST(RouteWalk, TheWrongMarkShowsAtTheCheckpointAndPressesWaitForTheWalker) {
     EXPECT_EQ(results.marks, "W");
 }
 
+TEST(RouteWalk, APressWithNoWayOnNudgesTheWalkerThatWayWithoutLockingTheBoard) {
+    TestWorld world;
+    Results results;
+    Board b;
+    EXPECT_FALSE(b.Button(g20_moveCheck::Direction::left).Check());
+    EXPECT_FALSE(b.control.Moving());
+    world.Step(4);
+    EXPECT_LT(b.walker.GetTransform().LocalPosition().x, -3);  // seen to try
+    // A press during the nudge walks at once, and arrives on the spot's centre.
+    EXPECT_FALSE(b.Button(g20_moveCheck::Direction::down).Check());
+    world.StepSeconds(0.8);
+    EXPECT_EQ(b.walker.Parent(), &b.a);
+    EXPECT_NEAR(b.walker.GetTransform().LocalPosition().Length(), 0, 1e-3);
+    EXPECT_EQ(results.marks, "");
+}
+
 TEST(RouteWalk, AWalkCutShortByLeavingTheLevelLeavesTheBoardFree) {
     TestWorld world;
     Board b;

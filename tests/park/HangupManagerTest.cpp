@@ -4,11 +4,11 @@
 
 #include <cmath>
 
+#include "messages/ShowGetKeyPanelMsg.h"
+#include "messages/ShowNoticeMessage.h"
 #include "park/HangupUI_New.h"
-#include "park/ParkMessages.h"
 #include "park/ParkFixture.h"
-#include "ui/ShowGetKeyPanelMsg.h"
-#include "ui/ShowNoticeMessage.h"
+#include "park/ParkMessages.h"
 
 namespace pelomir {
 namespace {

@@ -9,6 +9,8 @@
 #include "engine/InGameEventsHandler.h"
 #include "game/GameManager.h"
 #include "game/MainSceneController.h"
+#include "messages/ShowGetKeyPanelMsg.h"
+#include "messages/ShowNoticeMessage.h"
 #include "park/HangupCourse.h"
 #include "park/HangupManager_New.h"
 #include "park/HangupScene.h"
@@ -24,8 +26,6 @@
 #include "platform/ui/Text.h"
 #include "save/SaveHandler.h"
 #include "support/RealGame.h"
-#include "ui/ShowGetKeyPanelMsg.h"
-#include "ui/ShowNoticeMessage.h"
 
 namespace pelomir {
 namespace {

@@ -456,7 +456,8 @@ TEST(KeycodeServer, StopClosesConnectionsAcceptedWhileStopping) {
 }
 
 // Out of file descriptors, the listener waits a moment before it accepts again instead
-// of spinning on the same refusal (and filling the log with it).
+// of spinning on the same refusal (and filling the log with it): each failed accept is
+// followed by one pause and one log line, counted by the server, not by the clock.
 TEST(KeycodeServer, RunningOutOfFileDescriptorsPausesTheListener) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own for its checks";
@@ -481,13 +482,14 @@ TEST(KeycodeServer, RunningOutOfFileDescriptorsPausesTheListener) {
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    size_t refusals = log.Count("out of file descriptors");
+    auto& n = server.Counters();
+    for (int i = 0; i < 10000 && n.acceptPaused.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (int fd : fds) ::close(fd);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
-    EXPECT_GE(refusals, 1u);
-    EXPECT_LT(refusals, 20u);
-    ExpectGoodClientServed(server);
+    ExpectGoodClientServed(server);  // accepted after the last pause: the counts stand still
+    EXPECT_GE(n.acceptFailed.load(), 1u);
+    EXPECT_EQ(n.acceptPaused.load(), n.acceptFailed.load());
+    EXPECT_EQ(log.Count("out of file descriptors"), n.acceptFailed.load());
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "AppSetup.h"
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
+#include "messages/ShowNoticeMessage.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/audio/Audio.h"
 #include "platform/bridge/DesktopSdk.h"
@@ -27,7 +28,6 @@
 #include "sdk/VorkanSdk.h"
 #include "support/TempDir.h"
 #include "testing/TestWorld.h"
-#include "ui/ShowNoticeMessage.h"
 
 namespace pelomir::testing {
 

@@ -13,6 +13,8 @@
 
 #include "../sdk/SdkFixture.h"
 #include "AppSetup.h"
+#include "game/GameManager.h"
+#include "messages/ShowNoticeMessage.h"
 #include "platform/core/Template.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/input/Input.h"
@@ -22,10 +24,8 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "game/GameManager.h"
 #include "save/SaveHandler.h"
 #include "sdk/VorkanSdk.h"
-#include "ui/ShowNoticeMessage.h"
 
 namespace pelomir::testing {
 

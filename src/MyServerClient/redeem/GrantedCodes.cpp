@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/JsonText.h"
 #include "platform/core/Result.h"
 #include "platform/log/Log.h"
 #include "save/SaveHandler.h"
@@ -21,7 +22,7 @@ std::vector<std::string> Load() {
         platform::LogWarn("redeem", "granted codes record unreadable: {}", e.what());
     }
     if (!text) return {};
-    auto j = nlohmann::json::parse(*text, nullptr, false);
+    auto j = platform::ParseJsonOrDiscarded(*text);
     std::vector<std::string> codes;
     if (!j.is_array()) {
         platform::LogWarn("redeem", "granted codes record unreadable; starting a new one");
@@ -49,7 +50,7 @@ RedemptionReply GrantRedemptionReply(std::string_view sentCode, const MySocketRe
     }
     codes.emplace_back(sentCode);
     SaveHandler::SetSystemJson(GRANTED_CODES_KEY,
-                               nlohmann::json(codes).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                               platform::DumpJsonReplacingInvalid(nlohmann::json(codes)),
                                false);
     return rule;
 }

@@ -3,13 +3,13 @@
 #include "MyServerClient/ClientController.h"
 #include "MyServerClient/redeem/GrantedCodes.h"
 #include "game/GameManager.h"
+#include "messages/ShowNoticeMessage.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/log/Log.h"
 #include "platform/rx/Rx.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
-#include "ui/ShowNoticeMessage.h"
 
 namespace pelomir {
 

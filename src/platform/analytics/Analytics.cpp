@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Context.h"
+#include "platform/core/JsonText.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/log/Log.h"
 
@@ -46,7 +47,7 @@ void JsonLinesAnalytics::CustomEvent(std::string_view title, const AnalyticsPara
     int64_t now = Context::CurrentOrNull() ? DeviceInfo::Current().UtcNowMs() : 0;
     nlohmann::ordered_json line = {{"t", now}, {"event", std::string(title)}, {"params", std::move(p)}};
     // Texts come from the game; invalid UTF-8 is replaced rather than lost as an exception.
-    std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::string text = DumpJsonReplacingInvalid(line);
     std::lock_guard lock(mutex_);
     auto& out = out_->stream;
     if (!out.is_open()) {

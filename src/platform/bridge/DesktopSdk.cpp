@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Context.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/log/Log.h"
@@ -31,7 +32,7 @@ std::optional<json> ReadJson(const std::filesystem::path& path) {
         LogWarn("bridge", "{}: {}", path.string(), text.error());
         return std::nullopt;
     }
-    json j = json::parse(*text, nullptr, false);
+    json j = ParseJsonOrDiscarded(*text);
     if (j.is_discarded() || !j.is_object()) {
         LogWarn("bridge", "{}: not a JSON object, ignored", path.string());
         return std::nullopt;
@@ -266,7 +267,7 @@ void DesktopSdk::AnalyticsCall(const std::string& method, const JArgs& args) {
         }
     }
     json line = {{"agent", method}, {"args", a}, {"utcMs", DeviceInfo::Current().UtcNowMs()}};
-    AnalyticsLine(line.dump());
+    AnalyticsLine(DumpJson(line));
 }
 
 // --- full-screen adverts: main thread ---

@@ -12,8 +12,12 @@ Context::Context() = default;
 Context::~Context() {
     Shutdown();
     // Services may still refer to each other while dying: reverse creation order.
-    for (auto it = deleters_.rbegin(); it != deleters_.rend(); ++it) (*it)();
-    deleters_.clear();
+    while (!owned_.empty()) {
+        Owned o = owned_.back();
+        owned_.pop_back();
+        services_[o.id].store(nullptr, std::memory_order_release);
+        o.deleter(o.ptr);
+    }
 }
 
 Context& Context::Current() {
@@ -29,13 +33,10 @@ size_t Context::NextTypeId() {
     return next++;
 }
 
-void Context::Put(size_t id, void* ptr, std::function<void()> deleter) {
+void Context::Put(size_t id, void* ptr, Deleter deleter) {
     PELOMIR_ASSERT(id < MAX_SERVICES, "more kinds of service than Context::MAX_SERVICES");
+    owned_.push_back({id, ptr, deleter});  // first: a failed push leaves no published pointer
     services_[id].store(ptr, std::memory_order_release);
-    deleters_.push_back([this, id, d = std::move(deleter)]() {
-        services_[id].store(nullptr, std::memory_order_release);
-        d();
-    });
 }
 
 void Context::AddShutdownHook(std::function<void()> hook) { shutdownHooks_.push_back(std::move(hook)); }

@@ -49,9 +49,8 @@ public:
     T& Emplace(A&&... args) {
         PELOMIR_ASSERT(Find<T>() == nullptr, "service created twice");
         auto owned = std::make_unique<T>(std::forward<A>(args)...);
-        T* raw = owned.get();
-        Put(TypeId<T>(), raw, [p = owned.release()]() { delete p; });
-        return *raw;
+        Put(TypeId<T>(), owned.get(), [](void* p) { delete static_cast<T*>(p); });
+        return *owned.release();
     }
 
     // Run at teardown before any service is destroyed, last added first.
@@ -70,10 +69,17 @@ private:
         return id;
     }
     static size_t NextTypeId();
-    void Put(size_t id, void* ptr, std::function<void()> deleter);
+    // A plain function, not a closure: Emplace is instantiated once per kind of service.
+    using Deleter = void (*)(void*);
+    void Put(size_t id, void* ptr, Deleter deleter);
 
+    struct Owned {
+        size_t id;
+        void* ptr;
+        Deleter deleter;
+    };
     std::array<std::atomic<void*>, MAX_SERVICES> services_{};
-    std::vector<std::function<void()>> deleters_;  // creation order
+    std::vector<Owned> owned_;  // creation order
     std::vector<std::function<void()>> shutdownHooks_;
     bool shutDown_ = false;
     std::atomic<uintptr_t> mainThread_{0};

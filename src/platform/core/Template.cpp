@@ -210,7 +210,7 @@ static Result<void> ReadFields(const TypeRegistry::TypeInfo& info, void* obj, co
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         codec::PushPath(c, it.key());
         const FieldInfo* f = info.FindField(it.key());
-        Result<void> r = f ? f->read(obj, it.value(), c) : Result<void>(c.Error("unknown field of " + info.name));
+        Result<void> r = f ? f->Read(obj, it.value(), c) : Result<void>(c.Error("unknown field of " + info.name));
         codec::PopPath(c);
         if (!r) return r;
     }
@@ -509,7 +509,7 @@ static Json SaveObject(const SceneObject& o, SaveContext& ctx) {
         Json cj{{"type", info->name}};
         if (!c.Enabled()) cj["enabled"] = false;
         Json fields = Json::object();
-        for (auto& f : info->fields) f.write(&c, fields[f.name], ctx);
+        for (auto& f : info->fields) f.Write(&c, fields[f.name], ctx);
         cj["fields"] = std::move(fields);
         comps.push_back(std::move(cj));
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/core/JsonText.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
 
@@ -127,20 +128,20 @@ Result<void> ReadBool(const Json& j, bool& out, LoadContext& c) {
 Result<void> ReadInt(const Json& j, int64_t& out, int64_t lo, int64_t hi, LoadContext& c) {
     if (j.is_number_float()) {
         double d = j.get<double>();
-        if (std::floor(d) != d) return c.Error("expected a whole number, got " + j.dump());
-        if (d < static_cast<double>(lo) || d > static_cast<double>(hi)) return c.Error("number out of range: " + j.dump());
+        if (std::floor(d) != d) return c.Error("expected a whole number, got " + DumpJson(j));
+        if (d < static_cast<double>(lo) || d > static_cast<double>(hi)) return c.Error("number out of range: " + DumpJson(j));
         out = static_cast<int64_t>(d);
         return {};
     }
     if (j.is_number_unsigned()) {
         uint64_t u = j.get<uint64_t>();
-        if (u > static_cast<uint64_t>(hi)) return c.Error("number out of range: " + j.dump());
+        if (u > static_cast<uint64_t>(hi)) return c.Error("number out of range: " + DumpJson(j));
         out = static_cast<int64_t>(u);
         return {};
     }
     if (!j.is_number_integer()) return Expected(c, "a whole number", j);
     out = j.get<int64_t>();
-    if (out < lo || out > hi) return c.Error("number out of range: " + j.dump());
+    if (out < lo || out > hi) return c.Error("number out of range: " + DumpJson(j));
     return {};
 }
 
@@ -254,7 +255,7 @@ Result<void> ReadRecord(const Json& j, std::type_index type, void* record, LoadC
             PopPath(c);
             return e;
         }
-        auto r = f->read(record, it.value(), c);
+        auto r = f->Read(record, it.value(), c);
         PopPath(c);
         if (!r) return r;
     }
@@ -349,7 +350,7 @@ void WriteRecord(Json& out, std::type_index type, const void* record, SaveContex
     out = Json::object();
     const auto* info = TypeRegistry::Global().FindByType(type);
     if (!info) return;
-    for (auto& f : info->fields) f.write(record, out[f.name], ctx);
+    for (auto& f : info->fields) f.Write(record, out[f.name], ctx);
 }
 void WriteRef(Json& out, const Object* target, SaveContext& ctx) {
     if (!target) {

@@ -6,6 +6,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <cstring>
+#include <cstddef>
 #include <functional>
 #include <limits>
 #include <map>
@@ -49,11 +51,44 @@ private:
     std::string typeName_;
 };
 
+// One editor field: its name (a literal) and two plain functions that read and write it
+// through the accessor kept beside them (a member pointer, or a getter and a setter).
+// Plain and trivially copyable on purpose: a registration of hundreds of fields then
+// compiles to two small functions a field and a copy of bytes, not a string and two
+// type-erased closures a field.
 struct FieldInfo {
-    std::string name;
-    std::function<Result<void>(void* object, const Json& value, LoadContext& ctx)> read;
-    std::function<void(const void* object, Json& out, SaveContext& ctx)> write;
+    using ReadFn = Result<void> (*)(const FieldInfo& field, void* object, const Json& value, LoadContext& ctx);
+    using WriteFn = void (*)(const FieldInfo& field, const void* object, Json& out, SaveContext& ctx);
+
+    FieldInfo() = default;
+    template <class A>
+    FieldInfo(const char* fieldName, ReadFn readFn, WriteFn writeFn, A accessor)
+        : name(fieldName), read(readFn), write(writeFn) {
+        static_assert(std::is_trivially_copyable_v<A> && sizeof(A) <= sizeof(access_), "accessor too large");
+        std::memcpy(access_, &accessor, sizeof(A));
+    }
+
+    Result<void> Read(void* object, const Json& value, LoadContext& ctx) const { return read(*this, object, value, ctx); }
+    void Write(const void* object, Json& out, SaveContext& ctx) const { write(*this, object, out, ctx); }
+    // The accessor given at construction, as the type it was given as.
+    template <class A>
+    A Accessor() const {
+        A a;
+        std::memcpy(&a, access_, sizeof(A));
+        return a;
+    }
+
+    const char* name = "";
+    ReadFn read = nullptr;
+    WriteFn write = nullptr;
+
+private:
+    struct Probe {
+        void F();
+    };
+    alignas(std::max_align_t) unsigned char access_[2 * sizeof(void (Probe::*)())]{};  // a getter and a setter
 };
+static_assert(std::is_trivially_copyable_v<FieldInfo>);
 
 // ---- value codecs: JSON <-> C++ for each field kind --------------------------------
 namespace codec {
@@ -223,33 +258,43 @@ struct Codec<std::shared_ptr<T>> {
     static void Write(const std::shared_ptr<T>& m, Json& j, SaveContext&) { codec::WriteAsset(j, m.get()); }
 };
 
+namespace detail {
 template <class T, class M>
-FieldInfo Field(std::string name, M T::*member) {
-    FieldInfo f;
-    f.name = std::move(name);
-    f.read = [member](void* obj, const Json& j, LoadContext& c) {
-        return Codec<M>::Read(static_cast<T*>(obj)->*member, j, c);
-    };
-    f.write = [member](const void* obj, Json& j, SaveContext& c) {
-        Codec<M>::Write(static_cast<const T*>(obj)->*member, j, c);
-    };
-    return f;
+Result<void> ReadMember(const FieldInfo& f, void* obj, const Json& j, LoadContext& c) {
+    return Codec<M>::Read(static_cast<T*>(obj)->*f.Accessor<M T::*>(), j, c);
+}
+template <class T, class M>
+void WriteMember(const FieldInfo& f, const void* obj, Json& j, SaveContext& c) {
+    Codec<M>::Write(static_cast<const T*>(obj)->*f.Accessor<M T::*>(), j, c);
+}
+template <class T, class V>
+struct PropertyAccess {
+    V (T::*get)() const;
+    void (T::*set)(V);
+};
+template <class T, class V>
+Result<void> ReadProperty(const FieldInfo& f, void* obj, const Json& j, LoadContext& c) {
+    std::remove_cvref_t<V> v{};
+    PELOMIR_TRY(Codec<std::remove_cvref_t<V>>::Read(v, j, c));
+    (static_cast<T*>(obj)->*f.Accessor<PropertyAccess<T, V>>().set)(v);
+    return {};
+}
+template <class T, class V>
+void WriteProperty(const FieldInfo& f, const void* obj, Json& j, SaveContext& c) {
+    Codec<std::remove_cvref_t<V>>::Write((static_cast<const T*>(obj)->*f.Accessor<PropertyAccess<T, V>>().get)(), j, c);
+}
+}  // namespace detail
+
+template <class T, class M>
+FieldInfo Field(const char* name, M T::*member) {
+    return FieldInfo(name, &detail::ReadMember<T, M>, &detail::WriteMember<T, M>, member);
 }
 
 // A field whose value is set through functions (for settable properties).
 template <class T, class V>
-FieldInfo Property(std::string name, V (T::*get)() const, void (T::*set)(V)) {
-    using M = std::remove_cvref_t<V>;
-    FieldInfo f;
-    f.name = std::move(name);
-    f.read = [set](void* obj, const Json& j, LoadContext& c) -> Result<void> {
-        M v{};
-        PELOMIR_TRY(Codec<M>::Read(v, j, c));
-        (static_cast<T*>(obj)->*set)(v);
-        return {};
-    };
-    f.write = [get](const void* obj, Json& j, SaveContext& c) { Codec<M>::Write((static_cast<const T*>(obj)->*get)(), j, c); };
-    return f;
+FieldInfo Property(const char* name, V (T::*get)() const, void (T::*set)(V)) {
+    return FieldInfo(name, &detail::ReadProperty<T, V>, &detail::WriteProperty<T, V>,
+                     detail::PropertyAccess<T, V>{get, set});
 }
 
 using ObjectExtension = std::function<Result<void>(SceneObject& object, const Json& value, LoadContext& ctx)>;
@@ -261,9 +306,9 @@ public:
         std::string name;
         std::type_index type = typeid(void);
         std::vector<FieldInfo> fields;
-        std::function<std::unique_ptr<Component>()> makeComponent;
-        std::function<std::shared_ptr<SettingsAsset>()> makeAsset;
-        std::function<bool(const Component*)> isA;  // components only
+        std::unique_ptr<Component> (*makeComponent)() = nullptr;
+        std::shared_ptr<SettingsAsset> (*makeAsset)() = nullptr;
+        bool (*isA)(const Component*) = nullptr;  // components only
         const FieldInfo* FindField(std::string_view n) const;
     };
     struct EnumInfo {
@@ -278,7 +323,7 @@ public:
     void AddComponent(std::string name, std::vector<FieldInfo> fields) {
         static_assert(std::is_base_of_v<Component, T>);
         TypeInfo info{std::move(name), typeid(T), std::move(fields), nullptr, nullptr, nullptr};
-        if constexpr (std::is_default_constructible_v<T>) info.makeComponent = [] { return std::make_unique<T>(); };
+        if constexpr (std::is_default_constructible_v<T>) info.makeComponent = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
         info.isA = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
         Add(std::move(info));
     }
@@ -287,7 +332,7 @@ public:
     void AddAsset(std::string name, std::vector<FieldInfo> fields) {
         static_assert(std::is_base_of_v<SettingsAsset, T>);
         TypeInfo info{std::move(name), typeid(T), std::move(fields), nullptr, nullptr, nullptr};
-        info.makeAsset = [] { return std::make_shared<T>(); };
+        info.makeAsset = []() -> std::shared_ptr<SettingsAsset> { return std::make_shared<T>(); };
         Add(std::move(info));
     }
     template <class T>

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/core/Context.h"
+#include "platform/core/JsonText.h"
 #include "platform/log/Log.h"
 
 #ifdef __EMSCRIPTEN__
@@ -130,7 +131,7 @@ Result<void> DeviceInfo::LoadOrCreate(const std::filesystem::path& dataDir) {
     auto path = dataDir / "device.json";
     if (std::filesystem::exists(path)) {
         auto text = ReadFile(path);
-        auto j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+        auto j = text ? ParseJsonOrDiscarded(*text) : nlohmann::json();
         if (!text) LogError("device", "{}", text.error());
         if (!j.is_discarded() && j.is_object() && j.value("uniqueId", "").size() > 0) {
             facts_.uniqueId = j.value("uniqueId", facts_.uniqueId);
@@ -149,7 +150,7 @@ Result<void> DeviceInfo::LoadOrCreate(const std::filesystem::path& dataDir) {
     for (int i = 0; i < 4; ++i) id << std::hex << rd();
     facts_.uniqueId = id.str();
     nlohmann::json j = {{"uniqueId", facts_.uniqueId}, {"model", facts_.model}};
-    return WriteFileAtomic(path, j.dump(2));
+    return WriteFileAtomic(path, DumpJson(j, 2));
 }
 
 }  // namespace pelomir::platform

@@ -13,44 +13,44 @@
 // phone's keyboard puts in it comes back as committed text; a desktop's keys arrive
 // through SDL as elsewhere (SDL keeps them out of the HTML field).
 EM_JS(void, pelomir_show_page_field, (float x, float y, float w, float h), {
-    var f = document.getElementById('pelomir-text');
+    var f = document.getElementById("pelomir-text");
     if (!f) {
-        f = document.createElement('input');
-        f.id = 'pelomir-text';
-        f.type = 'text';
-        f.setAttribute('autocomplete', 'off');
-        f.setAttribute('autocapitalize', 'characters');
-        f.setAttribute('spellcheck', 'false');
+        f = document.createElement("input");
+        f.id = "pelomir-text";
+        f.type = "text";
+        f.setAttribute("autocomplete", "off");
+        f.setAttribute("autocapitalize", "characters");
+        f.setAttribute("spellcheck", "false");
         // 16px: smaller text makes some phones zoom the page when the field takes focus.
-        f.style.cssText = 'position:fixed;opacity:0;font-size:16px;border:0;padding:0;margin:0;z-index:10';
-        f.addEventListener('input', function(e) {
+        f.style.cssText = "position:fixed;opacity:0;font-size:16px;border:0;padding:0;margin:0;z-index:10";
+        f.addEventListener("input", function(e) {
             if (e.isComposing || !f.value) return;
-            Module.ccall('pelomir_text_typed', null, ['string'], [f.value]);
-            f.value = '';
+            Module.ccall("pelomir_text_typed", null, ["string"], [f.value]);
+            f.value = "";
         });
-        f.addEventListener('compositionend', function() {
+        f.addEventListener("compositionend", function() {
             if (!f.value) return;
-            Module.ccall('pelomir_text_typed', null, ['string'], [f.value]);
-            f.value = '';
+            Module.ccall("pelomir_text_typed", null, ["string"], [f.value]);
+            f.value = "";
         });
         document.body.appendChild(f);
     }
-    var c = Module['canvas'].getBoundingClientRect();
-    f.style.left = (c.left + x * c.width) + 'px';
-    f.style.top = (c.top + y * c.height) + 'px';
-    f.style.width = Math.max(1, w * c.width) + 'px';
-    f.style.height = Math.max(1, h * c.height) + 'px';
-    f.style.display = 'block';
-    f.value = '';
+    var c = Module["canvas"].getBoundingClientRect();
+    f.style.left = (c.left + x * c.width) + "px";
+    f.style.top = (c.top + y * c.height) + "px";
+    f.style.width = Math.max(1, w * c.width) + "px";
+    f.style.height = Math.max(1, h * c.height) + "px";
+    f.style.display = "block";
+    f.value = "";
     f.focus();
 });
 
 EM_JS(void, pelomir_hide_page_field, (), {
-    var f = document.getElementById('pelomir-text');
+    var f = document.getElementById("pelomir-text");
     if (!f) return;
     f.blur();
-    f.style.display = 'none';
-    Module['canvas'].focus();
+    f.style.display = "none";
+    Module["canvas"].focus();
 });
 
 extern "C" EMSCRIPTEN_KEEPALIVE void pelomir_text_typed(const char* text) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/core/JsonText.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/log/Log.h"
 #include "platform/render/RenderSystem.h"
@@ -29,7 +30,7 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
     bool fullscreen = false;
     if (!options.stateFile.empty()) {
         if (auto text = ReadFile(options.stateFile); text.ok()) {
-            auto j = nlohmann::json::parse(*text, nullptr, false);
+            auto j = ParseJsonOrDiscarded(*text);
             if (j.is_object()) {
                 width = std::clamp(j.value("width", width), 180, 8192);
                 height = std::clamp(j.value("height", height), 320, 8192);
@@ -63,7 +64,7 @@ Window::~Window() {
 void Window::SaveState() const {
     if (stateFile_.empty() || !window_) return;
     nlohmann::json j{{"width", windowedW_}, {"height", windowedH_}, {"fullscreen", fullscreen_}};
-    if (auto r = WriteFileAtomic(stateFile_, j.dump()); !r)
+    if (auto r = WriteFileAtomic(stateFile_, DumpJson(j)); !r)
         LogWarn("render", "window size not saved: {}", r.error());
 }
 

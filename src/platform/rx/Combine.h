@@ -10,16 +10,7 @@ class ZipSink final : public MultiSink<T, std::vector<T>>, public std::enable_sh
 public:
     ZipSink(Observer<std::vector<T>> d, size_t n) : MultiSink<T, std::vector<T>>(std::move(d)), queues_(n), done_(n) {}
     void Start(const std::vector<Observable<T>>& sources) {
-        this->inner_.reserve(sources.size());
-        slots_.Make(this, sources.size());
-        auto self = this->shared_from_this();
-        for (size_t i = 0; i < sources.size() && !this->stopped_; ++i) {
-            Disposable d = sources[i].Subscribe(slots_.At(self, i));
-            if (this->stopped_)
-                d.Dispose();
-            else
-                this->inner_.push_back(std::move(d));
-        }
+        this->SubscribeAll(*this, slots_, sources);
     }
     void InnerNext(size_t i, const T& v) {
         if (this->stopped_) return;
@@ -109,16 +100,7 @@ public:
         if constexpr (!std::is_same_v<Out, Unit>) values_.resize(n);
     }
     void Start(const std::vector<Observable<T>>& sources) {
-        this->inner_.reserve(sources.size());
-        slots_.Make(this, sources.size());
-        auto self = this->shared_from_this();
-        for (size_t i = 0; i < sources.size() && !this->stopped_; ++i) {
-            Disposable d = sources[i].Subscribe(slots_.At(self, i));
-            if (this->stopped_)
-                d.Dispose();
-            else
-                this->inner_.push_back(std::move(d));
-        }
+        this->SubscribeAll(*this, slots_, sources);
         InnerCompleted(SIZE_MAX);
     }
     void InnerNext(size_t i, const T& v) {

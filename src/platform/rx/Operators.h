@@ -60,51 +60,54 @@ private:
     std::vector<InnerSlot<T, P>> slots_;
 };
 
-template <class T, class U, class F>
-class SelectSink final : public OpSink<T, U> {
+// A sink around a function of the subscriber's. It holds the function until the stream
+// ends (then drops it with the rest of its state) and calls it guarded: a function
+// that throws fails the stream with what it threw.
+template <class In, class Out, class F>
+class FnSink : public OpSink<In, Out> {
 public:
-    SelectSink(Observer<U> d, const F& f) : OpSink<T, U>(std::move(d)), f_(f) {}
-    void OnNext(const T& v) override {
-        if (this->stopped_) return;
-        typename SinkBase::Busy b(*this);
+    FnSink(Observer<Out> d, const F& f) : OpSink<In, Out>(std::move(d)), f_(f) {}
+
+protected:
+    // Runs `g` (which calls f_); false when it threw, the stream then failed.
+    template <class G>
+    bool Call(G&& g) {
         try {
-            this->Emit((*f_)(v));
+            g();
+            return true;
         } catch (...) {
             this->FailCurrent();
+            return false;
         }
     }
-
-private:
     void ReleaseState() noexcept override {
-        OpSink<T, U>::ReleaseState();
+        OpSink<In, Out>::ReleaseState();
         f_.reset();
     }
     std::optional<F> f_;
 };
 
-template <class T, class F>
-class WhereSink final : public OpSink<T, T> {
+template <class T, class U, class F>
+class SelectSink final : public FnSink<T, U, F> {
 public:
-    WhereSink(Observer<T> d, const F& f) : OpSink<T, T>(std::move(d)), f_(f) {}
+    using FnSink<T, U, F>::FnSink;
     void OnNext(const T& v) override {
         if (this->stopped_) return;
         typename SinkBase::Busy b(*this);
-        bool pass;
-        try {
-            pass = (*f_)(v);
-        } catch (...) {
-            this->FailCurrent();
-            return;
-        }
-        if (pass) this->Emit(v);
+        this->Call([&] { this->Emit((*this->f_)(v)); });
     }
+};
 
-private:
-    void ReleaseState() noexcept override {
-        OpSink<T, T>::ReleaseState();
-        f_.reset();
+template <class T, class F>
+class WhereSink final : public FnSink<T, T, F> {
+public:
+    using FnSink<T, T, F>::FnSink;
+    void OnNext(const T& v) override {
+        if (this->stopped_) return;
+        typename SinkBase::Busy b(*this);
+        bool pass = false;
+        if (this->Call([&] { pass = (*this->f_)(v); }) && pass) this->Emit(v);
     }
-    std::optional<F> f_;
 };
 
 template <class T>
@@ -184,44 +187,28 @@ private:
 };
 
 template <class T, class F>
-class DoNextSink final : public OpSink<T, T> {
+class DoNextSink final : public FnSink<T, T, F> {
 public:
-    DoNextSink(Observer<T> d, const F& f) : OpSink<T, T>(std::move(d)), f_(f) {}
+    using FnSink<T, T, F>::FnSink;
     void OnNext(const T& v) override {
         if (this->stopped_) return;
         typename SinkBase::Busy b(*this);
-        try {
-            (*f_)(v);
-        } catch (...) {
-            return this->FailCurrent();
-        }
-        this->Emit(v);
+        if (this->Call([&] { (*this->f_)(v); })) this->Emit(v);
     }
-
-private:
-    void ReleaseState() noexcept override {
-        OpSink<T, T>::ReleaseState();
-        f_.reset();
-    }
-    std::optional<F> f_;
 };
 
 // The hooks around a subscription: cancel, completion, error, finally.
 enum HookKind { HOOK_CANCEL, HOOK_COMPLETED, HOOK_ERROR, HOOK_FINALLY };
 
 template <class T, class F, int K>
-class HookSink final : public OpSink<T, T> {
+class HookSink final : public FnSink<T, T, F> {
 public:
-    HookSink(Observer<T> d, const F& f) : OpSink<T, T>(std::move(d)), f_(f) {}
+    using FnSink<T, T, F>::FnSink;
     void OnCompleted() override {
         if (this->stopped_) return;
         if constexpr (K == HOOK_COMPLETED) {
             typename SinkBase::Busy b(*this);
-            try {
-                (*f_)();
-            } catch (...) {
-                return this->FailCurrent();
-            }
+            if (!this->Call([&] { (*this->f_)(); })) return;
         }
         this->Complete();
         if constexpr (K == HOOK_FINALLY) RunFinally();
@@ -232,9 +219,9 @@ public:
             typename SinkBase::Busy b(*this);
             try {
                 if constexpr (std::is_invocable_v<F&, std::exception_ptr>)
-                    (*f_)(e);
+                    (*this->f_)(e);
                 else
-                    (*f_)();
+                    (*this->f_)();
             } catch (...) {
                 ReportHandlerError(std::current_exception());
             }
@@ -247,7 +234,7 @@ private:
     void OnCancel() noexcept override {
         if constexpr (K == HOOK_CANCEL) {
             try {
-                (*f_)();
+                (*this->f_)();
             } catch (...) {
                 ReportHandlerError(std::current_exception());
             }
@@ -255,11 +242,11 @@ private:
         if constexpr (K == HOOK_FINALLY) RunFinally();
     }
     void RunFinally() noexcept {
-        if (ran_ || !f_) return;
+        if (ran_ || !this->f_) return;
         ran_ = true;
         // Keep the function alive while it runs, even if it disposes us.
-        auto f = std::move(*f_);
-        f_.reset();
+        auto f = std::move(*this->f_);
+        this->f_.reset();
         try {
             f();
         } catch (...) {
@@ -267,10 +254,12 @@ private:
         }
     }
     void ReleaseState() noexcept override {
-        OpSink<T, T>::ReleaseState();
-        if (K != HOOK_FINALLY || ran_) f_.reset();
+        // A finally that has not run yet stays for its run.
+        if (K != HOOK_FINALLY || ran_)
+            FnSink<T, T, F>::ReleaseState();
+        else
+            OpSink<T, T>::ReleaseState();
     }
-    std::optional<F> f_;
     bool ran_ = false;
 };
 
@@ -282,6 +271,21 @@ public:
     void OnNext(const T&) override {}
 
 protected:
+    // Subscribes slot i of `self` to source i, in order, while the sink runs (a source
+    // may end it from inside its Subscribe); what ended it is not kept.
+    template <class P>
+    void SubscribeAll(P& self, InnerSlots<T, P>& slots, const std::vector<Observable<T>>& sources) {
+        inner_.reserve(sources.size());
+        slots.Make(&self, sources.size());
+        auto keep = self.shared_from_this();
+        for (size_t i = 0; i < sources.size() && !this->stopped_; ++i) {
+            Disposable d = sources[i].Subscribe(slots.At(keep, i));
+            if (this->stopped_)
+                d.Dispose();
+            else
+                inner_.push_back(std::move(d));
+        }
+    }
     void DisposeInner() noexcept override {
         auto inner = std::move(inner_);
         inner_.clear();
@@ -296,16 +300,7 @@ public:
     using MultiSink<T, T>::MultiSink;
     void Start(const std::vector<Observable<T>>& sources) {
         active_ = sources.size() + 1;  // +1 until every source is subscribed
-        this->inner_.reserve(sources.size());
-        slots_.Make(this, sources.size());
-        auto self = this->shared_from_this();
-        for (size_t i = 0; i < sources.size() && !this->stopped_; ++i) {
-            Disposable d = sources[i].Subscribe(slots_.At(self, i));
-            if (this->stopped_)
-                d.Dispose();
-            else
-                this->inner_.push_back(std::move(d));
-        }
+        this->SubscribeAll(*this, slots_, sources);
         InnerCompleted(0);
     }
     void InnerNext(size_t, const T& v) { this->Emit(v); }
@@ -320,18 +315,14 @@ private:
 };
 
 template <class T, class U, class F>
-class SelectManySink final : public OpSink<T, U>, public std::enable_shared_from_this<SelectManySink<T, U, F>> {
+class SelectManySink final : public FnSink<T, U, F>, public std::enable_shared_from_this<SelectManySink<T, U, F>> {
 public:
-    SelectManySink(Observer<U> d, const F& f) : OpSink<T, U>(std::move(d)), f_(f) {}
+    using FnSink<T, U, F>::FnSink;
     void OnNext(const T& v) override {
         if (this->stopped_) return;
         typename SinkBase::Busy b(*this);
         Observable<U> inner;
-        try {
-            inner = (*f_)(v);
-        } catch (...) {
-            return this->FailCurrent();
-        }
+        if (!this->Call([&] { inner = (*this->f_)(v); })) return;
         size_t id = nextId_++;
         ++active_;
         Disposable d = inner.Subscribe(MakeInner<U>(this->shared_from_this(), id));
@@ -377,11 +368,6 @@ private:
         inner_.clear();
         for (auto& p : inner) p.second.Dispose();
     }
-    void ReleaseState() noexcept override {
-        OpSink<T, U>::ReleaseState();
-        f_.reset();
-    }
-    std::optional<F> f_;
     std::vector<std::pair<size_t, Disposable>> inner_;
     IdSet finished_;  // completed while still subscribing
     size_t nextId_ = 0;
@@ -440,20 +426,16 @@ private:
 };
 
 template <class T, class F>
-class CatchSink final : public OpSink<T, T>, public std::enable_shared_from_this<CatchSink<T, F>> {
+class CatchSink final : public FnSink<T, T, F>, public std::enable_shared_from_this<CatchSink<T, F>> {
 public:
-    CatchSink(Observer<T> d, const F& f) : OpSink<T, T>(std::move(d)), f_(f) {}
+    using FnSink<T, T, F>::FnSink;
     void OnError(std::exception_ptr e) override {
         if (this->stopped_ || switched_) return;
         typename SinkBase::Busy b(*this);
         switched_ = true;
         this->upstream_.Dispose();
         Observable<T> next;
-        try {
-            next = (*f_)(e);
-        } catch (...) {
-            return this->FailCurrent();
-        }
+        if (!this->Call([&] { next = (*this->f_)(e); })) return;
         Disposable d = next.Subscribe(MakeInner<T>(this->shared_from_this(), 0));
         if (this->stopped_)
             d.Dispose();
@@ -472,11 +454,6 @@ public:
 
 private:
     void DisposeInner() noexcept override { next_.Dispose(); }
-    void ReleaseState() noexcept override {
-        OpSink<T, T>::ReleaseState();
-        f_.reset();
-    }
-    std::optional<F> f_;
     Disposable next_;
     bool switched_ = false;
 };

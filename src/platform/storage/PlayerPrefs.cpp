@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Context.h"
+#include "platform/core/JsonText.h"
 #include "platform/log/Log.h"
 #include "platform/storage/DataFolder.h"
 
@@ -27,7 +28,7 @@ PlayerPrefs& PlayerPrefs::Current() {
 }
 
 Result<std::map<std::string, int, std::less<>>> PlayerPrefs::Parse(std::string_view text) {
-    auto j = nlohmann::json::parse(text, nullptr, false);
+    auto j = ParseJsonOrDiscarded(text);
     if (j.is_discarded() || !j.is_object()) return Fail("not a JSON object");
     std::map<std::string, int, std::less<>> out;
     for (auto it = j.begin(); it != j.end(); ++it) {
@@ -62,7 +63,7 @@ int PlayerPrefs::GetInt(std::string_view key, int defaultValue) const {
 Result<void> PlayerPrefs::Write() {
     nlohmann::json j = nlohmann::json::object();
     for (const auto& [k, v] : values_) j[k] = v;
-    return file_.Write(j.dump(1) + "\n");
+    return file_.Write(DumpJson(j, 1) + "\n");
 }
 
 Result<void> PlayerPrefs::SetInt(std::string_view key, int value) {

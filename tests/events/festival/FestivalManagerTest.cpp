@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "messages/ShowGetKeyPanelMsg.h"
+#include "messages/ShowNoticeMessage.h"
 #include "park/ParkFixture.h"
 #include "platform/time/Time.h"
-#include "ui/ShowGetKeyPanelMsg.h"
-#include "ui/ShowNoticeMessage.h"
 
 namespace pelomir {
 namespace {

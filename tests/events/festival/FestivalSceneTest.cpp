@@ -7,14 +7,14 @@
 #include "events/festival/FestivalManager.h"
 #include "events/festival/FestivalPanels.h"
 #include "game/GameManager.h"
+#include "messages/ShowGetKeyPanelMsg.h"
+#include "messages/ShowNoticeMessage.h"
 #include "park/HangupCourse.h"
 #include "park/HangupManager_New.h"
 #include "platform/rx/MessageBroker.h"
 #include "platform/ui/Text.h"
 #include "save/SaveHandler.h"
 #include "support/RealGame.h"
-#include "ui/ShowGetKeyPanelMsg.h"
-#include "ui/ShowNoticeMessage.h"
 
 namespace pelomir {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The notice every part of the game shows the player through the message broker: a
-// short text and an optional action run after the player confirms. The notice panel
-// (CommonMessagePanelScript) receives it.
+// short text and an optional action run after the player confirms. Any floor may
+// publish it; the notice panel (gameui's CommonMessagePanelScript) receives it.
 #include <functional>
 #include <string>
 
