@@ -2,8 +2,11 @@
 // next-level buttons, and the rating panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "IngameFixture.h"
 #include "engine/InGameEventsHandler.h"
+#include "language/GameLanguageManager.h"
 #include "park/ParkMessages.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -204,6 +207,37 @@ TEST_F(Finish, TheRatingPanelGivesOneKeyPerOpening) {
         EXPECT_FALSE(Find("EvaluatePanel").ActiveSelf());
         EXPECT_EQ(closed, opening);
     }
+}
+
+// Every label the player sees in the in-game interface, chest included, follows the
+// player's language; none is left in Chinese.
+TEST_F(Finish, AnotherLanguageLeavesNoChineseLabel) {
+    using L = GameLanguageManager::SupportedLanguage;
+    struct Restore {
+        ~Restore() { GameLanguageManager::SetCurrentLanguage(L::Chinese); }
+    } restore;
+    GameLanguageManager::SetCurrentLanguage(L::English);
+    auto chineseLabels = [this] {
+        std::vector<std::string> found;
+        for (Text* t : ui->GetComponentsInChildren<Text>()) {
+            // Han characters are U+4E00..U+9FFF, whose UTF-8 forms start with E4..E9.
+            bool han = std::any_of(t->Value.begin(), t->Value.end(), [](char c) {
+                auto b = static_cast<unsigned char>(c);
+                return b >= 0xE4 && b <= 0xE9;
+            });
+            if (han) found.push_back(t->Owner().Path() + ": " + t->Value);
+        }
+        return found;
+    };
+    SolveWith(4, 7, 8);
+    world->StepSeconds(2.4);
+    ASSERT_TRUE(ChestShown());
+    EXPECT_EQ(chineseLabels(), std::vector<std::string>{});
+    EXPECT_EQ(Get<Text>("TreasurePanel/Card/Caption").Value, Panel().TreasureIntro.English);
+    TapChest();
+    world->StepSeconds(15.05);
+    EXPECT_EQ(Get<Text>("TreasurePanel/Card/Caption").Value, "Collect for free");
+    EXPECT_EQ(chineseLabels(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -167,6 +167,7 @@ void InGameLevelFinishUiController::OpenChest() {
     chestState_ = ChestState::Ready;
     // The native advert is drawn over everything on a phone: it would cover the chest.
     VorkanAdSdkController::HideNativeAd();
+    if (Text* t = TreasureText.Get()) t->SetText(TreasureIntro.Text());
     SetActive(TreasurePanel, true);
     // However the chest closes (its back button, or collecting), the counter starts over.
     chestWatch_ = rx::EveryFrame().Subscribe([this](const long&) {
@@ -216,7 +217,7 @@ void InGameLevelFinishUiController::EndTapGame() {
     chestTimer_.Dispose();
     chestState_ = ChestState::Ended;
     if (auto* sound = SoundManager::Instance()) sound->PlaySoundEffect(AudioTypeDefault::Audio_LevelUp);
-    if (Text* t = TreasureText.Get()) t->SetText("免费领取");
+    if (Text* t = TreasureText.Get()) t->SetText(TreasureCollect.Text());
     SetActive(videoIcon, true);
     SetActive(t_open, true);
     if (Text* t = t_timer.Get()) t->Owner().SetActive(false);

@@ -5,6 +5,7 @@
 // a tapping game that ends in a key reward.
 #include <cstdint>
 
+#include "language/MultiLanguageText.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -44,6 +45,8 @@ public:
     ObjectRef t_closed, t_open, t_hikari, t_backbtn;
     ButtonRef TreasureButton;
     TextRef TreasureText, t_timer, t_keycount;
+    // What TreasureText says while the chest waits for taps, and once it is open.
+    MultiLanguageText TreasureIntro, TreasureCollect;
     platform::Vec3 Pos1{}, Pos2{};  // not used by the code
 
     static constexpr double BUTTON_WINDOW_SECONDS = 1.0;

@@ -51,7 +51,8 @@ void RegisterIngameUiTypes(TypeRegistry& reg) {
         Field("TreasureProgress", &F::TreasureProgress), Field("TreasurePanel", &F::TreasurePanel), Field("t_p", &F::t_p),
         Field("t_closed", &F::t_closed), Field("t_open", &F::t_open), Field("t_hikari", &F::t_hikari),
         Field("t_backbtn", &F::t_backbtn), Field("TreasureButton", &F::TreasureButton),
-        Field("TreasureText", &F::TreasureText), Field("t_timer", &F::t_timer), Field("t_keycount", &F::t_keycount),
+        Field("TreasureText", &F::TreasureText), Field("TreasureIntro", &F::TreasureIntro),
+        Field("TreasureCollect", &F::TreasureCollect), Field("t_timer", &F::t_timer), Field("t_keycount", &F::t_keycount),
         Field("Pos1", &F::Pos1), Field("Pos2", &F::Pos2),
     });
     using E = InGameEvaluatePanel;
