@@ -25,10 +25,6 @@ namespace pelomir {
 using namespace platform;
 
 namespace {
-template <class T>
-FieldInfo Delay() {
-    return NodeCompleteAction::StartDelayField<T>();
-}
 
 template <class T>
 std::vector<FieldInfo> SlideFields() {
@@ -47,7 +43,7 @@ void RegisterClickBlockTypes(TypeRegistry& reg) {
                                                           Field("CorrectOrder", &ClickOrderCheck::CorrectOrder),
                                                           Field("MaxCount", &ClickOrderCheck::MaxCount),
                                                           Field("CheckWhenFalse", &ClickOrderCheck::CheckWhenFalse)});
-    reg.AddComponent<AddClickOrderAction>("AddClickOrderAction", {Delay<AddClickOrderAction>(),
+    reg.AddComponent<AddClickOrderAction>("AddClickOrderAction", {DelayField<AddClickOrderAction>(),
                                                                   Field("clickOrderCheck", &AddClickOrderAction::clickOrderCheck)});
     reg.AddComponent<FollowClickOrderCheck>("FollowClickOrderCheck",
                                             {Field("clickOrderCheck", &FollowClickOrderCheck::clickOrderCheck)});
@@ -58,26 +54,26 @@ void RegisterClickBlockTypes(TypeRegistry& reg) {
          Field("ExcludeGos", &IncludeExcludeClickOrderCheck::ExcludeGos),
          Field("NeedIncludeAll", &IncludeExcludeClickOrderCheck::NeedIncludeAll)});
     reg.AddComponent<ClickCountMgr>("ClickCountMgr", {Field("events", &ClickCountMgr::events)});
-    reg.AddComponent<AddClickCountAction>("AddClickCountAction", {Delay<AddClickCountAction>(),
+    reg.AddComponent<AddClickCountAction>("AddClickCountAction", {DelayField<AddClickCountAction>(),
                                                                   Field("isInvokeEvents", &AddClickCountAction::isInvokeEvents),
                                                                   Field("count", &AddClickCountAction::count)});
     reg.AddComponent<MinusClickCountAction>("MinusClickCountAction",
-                                            {Delay<MinusClickCountAction>(),
+                                            {DelayField<MinusClickCountAction>(),
                                              Field("isInvokeEvents", &MinusClickCountAction::isInvokeEvents),
                                              Field("count", &MinusClickCountAction::count)});
     reg.AddComponent<ClickCountCheck>("ClickCountCheck",
                                       {Field("count", &ClickCountCheck::count), Field("isNotMax", &ClickCountCheck::isNotMax)});
     reg.AddComponent<CountCheck>("CountCheck", {Field("Count", &CountCheck::Count)});
     reg.AddComponent<ClearCountAction>("ClearCountAction",
-                                       {Delay<ClearCountAction>(), Field("countCheck", &ClearCountAction::countCheck)});
-    reg.AddComponent<AddCountAction>("AddCountAction", {Delay<AddCountAction>(), Field("text", &AddCountAction::text),
+                                       {DelayField<ClearCountAction>(), Field("countCheck", &ClearCountAction::countCheck)});
+    reg.AddComponent<AddCountAction>("AddCountAction", {DelayField<AddCountAction>(), Field("text", &AddCountAction::text),
                                                         Field("currentCount", &AddCountAction::currentCount),
                                                         Field("maxCount", &AddCountAction::maxCount)});
     reg.AddEnum<NumChangeType>("NumChangeType",
                                {{"addition", NumChangeType::addition}, {"subtraction", NumChangeType::subtraction}});
     reg.AddComponent<NumberChangeAction>(
         "NumberChangeAction",
-        {Delay<NumberChangeAction>(), Field("text", &NumberChangeAction::text), Field("changeType", &NumberChangeAction::changeType),
+        {DelayField<NumberChangeAction>(), Field("text", &NumberChangeAction::text), Field("changeType", &NumberChangeAction::changeType),
          Field("Min", &NumberChangeAction::Min), Field("Max", &NumberChangeAction::Max), Field("isLoop", &NumberChangeAction::isLoop),
          Field("onPressed", &NumberChangeAction::onPressed), Field("pressTime", &NumberChangeAction::pressTime)});
     reg.AddComponent<SortCheck>("SortCheck", {Field("Numbers", &SortCheck::Numbers), Field("Answer", &SortCheck::Answer)});
@@ -108,7 +104,7 @@ void RegisterTouchBlockTypes(TypeRegistry& reg) {
                                                               Field("limitRect", &SpriteDragTrigger::limitRect)});
     reg.AddComponent<UIDraggingCheck>("UIDraggingCheck", {Field("UiDragTrigger", &UIDraggingCheck::UiDragTrigger),
                                                           Field("UIDragTriggerLocal_", &UIDraggingCheck::UIDragTriggerLocal_)});
-    reg.AddComponent<StopDragAction>("StopDragAction", {Delay<StopDragAction>(), Field("bStop", &StopDragAction::bStop),
+    reg.AddComponent<StopDragAction>("StopDragAction", {DelayField<StopDragAction>(), Field("bStop", &StopDragAction::bStop),
                                                         Field("transTarget", &StopDragAction::transTarget)});
     reg.AddComponent<SwitchPosItem>("SwitchPosItem", {});
     reg.AddComponent<MoveLimit>("MoveLimit", {Field("MinMaxX", &MoveLimit::MinMaxX), Field("MinMaxY", &MoveLimit::MinMaxY)});
@@ -131,12 +127,12 @@ void RegisterTouchBlockTypes(TypeRegistry& reg) {
     reg.AddComponent<NoTouchCheck>("NoTouchCheck", {});
     reg.AddComponent<ClickPositionToRect>("ClickPositionToRect", {});
     reg.AddComponent<FingerPlayAnimatorAction>("FingerPlayAnimatorAction",
-                                               {Delay<FingerPlayAnimatorAction>(), Field("finger", &FingerPlayAnimatorAction::finger),
+                                               {DelayField<FingerPlayAnimatorAction>(), Field("finger", &FingerPlayAnimatorAction::finger),
                                                 Field("animator", &FingerPlayAnimatorAction::animator),
                                                 Field("stateName", &FingerPlayAnimatorAction::stateName),
                                                 Field("OnCompleteEvent", &FingerPlayAnimatorAction::OnCompleteEvent)});
     reg.AddComponent<RotateByFingerSwipeAction>("RotateByFingerSwipeAction",
-                                                {Delay<RotateByFingerSwipeAction>(),
+                                                {DelayField<RotateByFingerSwipeAction>(),
                                                  Field("swipeFinger", &RotateByFingerSwipeAction::swipeFinger),
                                                  Field("target", &RotateByFingerSwipeAction::target)});
     reg.AddComponent<TriggerEnterSetup>("TriggerEnterSetup", {Field("tr", &TriggerEnterSetup::tr),
@@ -160,29 +156,29 @@ void RegisterTouchBlockTypes(TypeRegistry& reg) {
 
 void RegisterMotionBlockTypes(TypeRegistry& reg) {
     reg.AddComponent<DoLocalMoveAction>("DoLocalMoveAction",
-                                        {Delay<DoLocalMoveAction>(), Field("transTarget", &DoLocalMoveAction::transTarget),
+                                        {DelayField<DoLocalMoveAction>(), Field("transTarget", &DoLocalMoveAction::transTarget),
                                          Field("fDuration", &DoLocalMoveAction::fDuration), Field("vecTo", &DoLocalMoveAction::vecTo),
                                          Field("ease", &DoLocalMoveAction::ease), Field("isRelative", &DoLocalMoveAction::isRelative),
                                          Field("rebound", &DoLocalMoveAction::rebound),
                                          Field("onComplted", &DoLocalMoveAction::onComplted)});
     reg.AddComponent<localMoveXOrYAction>(
         "localMoveXOrYAction",
-        {Delay<localMoveXOrYAction>(), Field("transTarget", &localMoveXOrYAction::transTarget), Field("moveY", &localMoveXOrYAction::moveY),
+        {DelayField<localMoveXOrYAction>(), Field("transTarget", &localMoveXOrYAction::transTarget), Field("moveY", &localMoveXOrYAction::moveY),
          Field("fDuration", &localMoveXOrYAction::fDuration), Field("moveTo", &localMoveXOrYAction::moveTo),
          Field("ease", &localMoveXOrYAction::ease), Field("isRelative", &localMoveXOrYAction::isRelative),
          Field("onComplted", &localMoveXOrYAction::onComplted)});
     reg.AddComponent<DoMoveToTargetAction>(
         "DoMoveToTargetAction",
-        {Delay<DoMoveToTargetAction>(), Field("mover", &DoMoveToTargetAction::mover), Field("target", &DoMoveToTargetAction::target),
+        {DelayField<DoMoveToTargetAction>(), Field("mover", &DoMoveToTargetAction::mover), Field("target", &DoMoveToTargetAction::target),
          Field("fDuration", &DoMoveToTargetAction::fDuration), Field("bLookAtTarget", &DoMoveToTargetAction::bLookAtTarget),
          Field("ease", &DoMoveToTargetAction::ease), Field("OnCompleteEvent", &DoMoveToTargetAction::OnCompleteEvent)});
-    reg.AddComponent<RotateAction>("RotateAction", {Delay<RotateAction>(), Field("Tr", &RotateAction::Tr),
+    reg.AddComponent<RotateAction>("RotateAction", {DelayField<RotateAction>(), Field("Tr", &RotateAction::Tr),
                                                     Field("angle", &RotateAction::angle), Field("Time", &RotateAction::Time),
                                                     Field("ease", &RotateAction::ease), Field("loops", &RotateAction::loops),
                                                     Field("loopType", &RotateAction::loopType),
                                                     Field("rotateMode", &RotateAction::rotateMode)});
     reg.AddComponent<PlayImageFillAction>("PlayImageFillAction",
-                                          {Delay<PlayImageFillAction>(), Field("img", &PlayImageFillAction::img),
+                                          {DelayField<PlayImageFillAction>(), Field("img", &PlayImageFillAction::img),
                                            Field("fEndFillAmount", &PlayImageFillAction::fEndFillAmount),
                                            Field("fDuration", &PlayImageFillAction::fDuration), Field("ease", &PlayImageFillAction::ease)});
     reg.AddComponent<RelativeMoveAniCheck>("RelativeMoveAniCheck",
@@ -199,33 +195,33 @@ void RegisterMotionBlockTypes(TypeRegistry& reg) {
                                                  {"Restart", PlayGlideAnimationAction::Type::Restart},
                                                  {"Kill", PlayGlideAnimationAction::Type::Kill}});
     reg.AddComponent<PlayGlideAnimationAction>("PlayGlideAnimationAction",
-                                               {Delay<PlayGlideAnimationAction>(), Field("Go", &PlayGlideAnimationAction::Go),
+                                               {DelayField<PlayGlideAnimationAction>(), Field("Go", &PlayGlideAnimationAction::Go),
                                                 Field("PlayType", &PlayGlideAnimationAction::PlayType)});
     reg.AddComponent<PauseGlideAction>("PauseGlideAction",
-                                       {Delay<PauseGlideAction>(), Field("animation", &PauseGlideAction::animation)});
+                                       {DelayField<PauseGlideAction>(), Field("animation", &PauseGlideAction::animation)});
     reg.AddComponent<GlideIsPlayingCheck>("GlideIsPlayingCheck", {Field("glide", &GlideIsPlayingCheck::glide)});
     reg.AddComponent<PlayVelkAnimationAction>("PlayVelkAnimationAction",
-                                              {Delay<PlayVelkAnimationAction>(), Field("bPlayOnce", &PlayVelkAnimationAction::bPlayOnce),
+                                              {DelayField<PlayVelkAnimationAction>(), Field("bPlayOnce", &PlayVelkAnimationAction::bPlayOnce),
                                                Field("anim", &PlayVelkAnimationAction::anim)});
     reg.AddComponent<SetTransformAction>("SetTransformAction",
-                                         {Delay<SetTransformAction>(), Field("TargetTransform", &SetTransformAction::TargetTransform),
+                                         {DelayField<SetTransformAction>(), Field("TargetTransform", &SetTransformAction::TargetTransform),
                                           Field("Postition", &SetTransformAction::Postition), Field("Rotation", &SetTransformAction::Rotation),
                                           Field("Scale", &SetTransformAction::Scale)});
     reg.AddComponent<SetRelativePositionAction>("SetRelativePositionAction",
-                                                {Delay<SetRelativePositionAction>(), Field("Item", &SetRelativePositionAction::Item),
+                                                {DelayField<SetRelativePositionAction>(), Field("Item", &SetRelativePositionAction::Item),
                                                  Field("Target", &SetRelativePositionAction::Target),
                                                  Field("Postition", &SetRelativePositionAction::Postition)});
-    reg.AddComponent<SetParentAction>("SetParentAction", {Delay<SetParentAction>(), Field("target", &SetParentAction::target),
+    reg.AddComponent<SetParentAction>("SetParentAction", {DelayField<SetParentAction>(), Field("target", &SetParentAction::target),
                                                           Field("parent", &SetParentAction::parent)});
-    reg.AddComponent<resetPosAction>("resetPosAction", {Delay<resetPosAction>(), Field("trs", &resetPosAction::trs)});
+    reg.AddComponent<resetPosAction>("resetPosAction", {DelayField<resetPosAction>(), Field("trs", &resetPosAction::trs)});
     reg.AddComponent<randomExchangePos>("randomExchangePos",
-                                        {Delay<randomExchangePos>(), Field("transformList", &randomExchangePos::transformList)});
+                                        {DelayField<randomExchangePos>(), Field("transformList", &randomExchangePos::transformList)});
     reg.AddComponent<RandomChangePos>("RandomChangePos", {Field("transTargets", &RandomChangePos::transTargets),
                                                           Field("ChangeInStart", &RandomChangePos::ChangeInStart)});
     reg.AddRecord<SetFanXiangAction::ObjPair>("SetFanXiangAction.ObjPair", {Field("Liang", &SetFanXiangAction::ObjPair::Liang),
                                                                             Field("An", &SetFanXiangAction::ObjPair::An)});
     reg.AddComponent<SetFanXiangAction>("SetFanXiangAction",
-                                        {Delay<SetFanXiangAction>(), Field("ObjPairList", &SetFanXiangAction::ObjPairList)});
+                                        {DelayField<SetFanXiangAction>(), Field("ObjPairList", &SetFanXiangAction::ObjPairList)});
     reg.AddComponent<FollowAction>("FollowAction", {Field("src", &FollowAction::src), Field("des", &FollowAction::des)});
     reg.AddComponent<FollowMove>("FollowMove", {Field("target", &FollowMove::target), Field("speed", &FollowMove::speed),
                                                 Field("canMove", &FollowMove::canMove)});

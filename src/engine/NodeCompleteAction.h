@@ -47,4 +47,10 @@ private:
     std::shared_ptr<detail::ActionRuns> runs_;
 };
 
+// The StartDelay field, as the type registrations list it.
+template <class T>
+platform::FieldInfo DelayField() {
+    return NodeCompleteAction::StartDelayField<T>();
+}
+
 }  // namespace pelomir

@@ -49,7 +49,6 @@
 #include "levels/g90_grid.h"
 #include "levels/g90_triggerCount.h"
 #include "platform/core/TypeRegistry.h"
-#include "platform/ui/Image.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/tween/TweenAnimation.h"
 #include "platform/ui/Image.h"
@@ -57,13 +56,6 @@
 
 namespace pelomir {
 using namespace platform;
-
-namespace {
-template <class T>
-FieldInfo Delay() {
-    return NodeCompleteAction::StartDelayField<T>();
-}
-}  // namespace
 
 void RegisterLevelScriptTypes(TypeRegistry& reg) {
     reg.AddComponent<Lv160_qiuyin>("Lv160_qiuyin", {Field("goLinePointsCorrect", &Lv160_qiuyin::goLinePointsCorrect),
@@ -95,7 +87,7 @@ void RegisterLevelScriptTypes(TypeRegistry& reg) {
     reg.AddComponent<Lv41_Blocks>("Lv41_Blocks", {Field("transBlocks", &Lv41_Blocks::transBlocks),
                                                   Field("ncResetAndFinish", &Lv41_Blocks::ncResetAndFinish)});
     reg.AddComponent<Lv55_Elephant>("Lv55_Elephant", {Field("KeyCountText", &Lv55_Elephant::KeyCountText)});
-    reg.AddComponent<Lv55_ShowTipPanelAction>("Lv55_ShowTipPanelAction", {Delay<Lv55_ShowTipPanelAction>()});
+    reg.AddComponent<Lv55_ShowTipPanelAction>("Lv55_ShowTipPanelAction", {DelayField<Lv55_ShowTipPanelAction>()});
     reg.AddComponent<Lv6Card>("Lv6Card", {Field("cardRoot", &Lv6Card::cardRoot), Field("transStopTouch", &Lv6Card::transStopTouch),
                                           Field("ncMismatch", &Lv6Card::ncMismatch)});
     reg.AddComponent<Lv77_ClockResCheck>("Lv77_ClockResCheck",
@@ -109,14 +101,14 @@ void RegisterLevelScriptTypes(TypeRegistry& reg) {
     reg.AddComponent<Lv_Race>("Lv_Race", {Field("transRabbit", &Lv_Race::transRabbit), Field("transTurtle", &Lv_Race::transTurtle)});
     reg.AddComponent<g140_anim>("g140_anim", {Field("body", &g140_anim::body), Field("red", &g140_anim::red),
                                               Field("time", &g140_anim::time), Field("Nc", &g140_anim::Nc)});
-    reg.AddComponent<g15_addAir>("g15_addAir", {Delay<g15_addAir>(), Field("ball", &g15_addAir::ball)});
-    reg.AddComponent<g15_leak>("g15_leak", {Delay<g15_leak>(), Field("air", &g15_leak::air), Field("Ball", &g15_leak::Ball)});
-    reg.AddComponent<g100_LLKAction>("g100_LLKAction", {Delay<g100_LLKAction>(), Field("CardFace", &g100_LLKAction::CardFace),
+    reg.AddComponent<g15_addAir>("g15_addAir", {DelayField<g15_addAir>(), Field("ball", &g15_addAir::ball)});
+    reg.AddComponent<g15_leak>("g15_leak", {DelayField<g15_leak>(), Field("air", &g15_leak::air), Field("Ball", &g15_leak::Ball)});
+    reg.AddComponent<g100_LLKAction>("g100_LLKAction", {DelayField<g100_LLKAction>(), Field("CardFace", &g100_LLKAction::CardFace),
                                                         Field("CardBack", &g100_LLKAction::CardBack), Field("Select", &g100_LLKAction::Select),
                                                         Field("Value", &g100_LLKAction::Value)});
     reg.AddComponent<g100_LianLianKan>("g100_LianLianKan", {});
     reg.AddComponent<g230_LLKAction>("g230_LLKAction",
-                                     {Delay<g230_LLKAction>(), Field("smoke", &g230_LLKAction::smoke), Field("Value", &g230_LLKAction::Value)});
+                                     {DelayField<g230_LLKAction>(), Field("smoke", &g230_LLKAction::smoke), Field("Value", &g230_LLKAction::Value)});
     reg.AddComponent<g230_LianLianKan>("g230_LianLianKan", {});
     reg.AddComponent<g187_drag>("g187_drag", {Field("tr", &g187_drag::tr), Field("AngleMinMax", &g187_drag::AngleMinMax),
                                               Field("MinPull", &g187_drag::MinPull)});
@@ -142,11 +134,11 @@ void RegisterLevelScriptTypes(TypeRegistry& reg) {
                                                        Field("Right", &Route::Right), Field("Up", &Route::Up), Field("Down", &Route::Down)});
     reg.AddComponent<g20_moveControl>("g20_moveControl", {Field("Item", &g20_moveControl::Item), Field("moveRoute", &g20_moveControl::moveRoute)});
     reg.AddComponent<g20_setParentAndMove>("g20_setParentAndMove",
-                                           {Delay<g20_setParentAndMove>(), Field("Item", &g20_setParentAndMove::Item),
+                                           {DelayField<g20_setParentAndMove>(), Field("Item", &g20_setParentAndMove::Item),
                                             Field("Parent", &g20_setParentAndMove::Parent), Field("speed", &g20_setParentAndMove::speed)});
     reg.AddComponent<g23_randomMove>("g23_randomMove", {Field("speed", &g23_randomMove::speed), Field("width", &g23_randomMove::width),
                                                         Field("height", &g23_randomMove::height)});
-    reg.AddComponent<g25_xian>("g25_xian", {Delay<g25_xian>(), Field("Items", &g25_xian::Items), Field("target", &g25_xian::target),
+    reg.AddComponent<g25_xian>("g25_xian", {DelayField<g25_xian>(), Field("Items", &g25_xian::Items), Field("target", &g25_xian::target),
                                             Field("Limit", &g25_xian::Limit), Field("MinMaxAngle", &g25_xian::MinMaxAngle)});
     reg.AddComponent<WuShiZiSetOrder>(
         "WuShiZiSetOrder",
@@ -155,20 +147,20 @@ void RegisterLevelScriptTypes(TypeRegistry& reg) {
          Field("HNormalPos", &WuShiZiSetOrder::HNormalPos), Field("JDT", &WuShiZiSetOrder::JDT), Field("leaveTime", &WuShiZiSetOrder::leaveTime),
          Field("Buttons", &WuShiZiSetOrder::Buttons), Field("StartButton", &WuShiZiSetOrder::StartButton),
          Field("FailNC", &WuShiZiSetOrder::FailNC), Field("WinNC", &WuShiZiSetOrder::WinNC)});
-    reg.AddComponent<g8_angle>("g8_angle", {Delay<g8_angle>(), Field("item", &g8_angle::item), Field("target", &g8_angle::target),
+    reg.AddComponent<g8_angle>("g8_angle", {DelayField<g8_angle>(), Field("item", &g8_angle::item), Field("target", &g8_angle::target),
                                             Field("moveMinMax", &g8_angle::moveMinMax)});
-    reg.AddComponent<g8_fade>("g8_fade", {Delay<g8_fade>(), Field("img", &g8_fade::img), Field("trs", &g8_fade::trs)});
+    reg.AddComponent<g8_fade>("g8_fade", {DelayField<g8_fade>(), Field("img", &g8_fade::img), Field("trs", &g8_fade::trs)});
     reg.AddComponent<g43_bird>("g43_bird", {Field("bird", &g43_bird::bird), Field("branch", &g43_bird::branch), Field("tree", &g43_bird::tree),
                                             Field("finishPoint", &g43_bird::finishPoint), Field("ncFall", &g43_bird::ncFall)});
     reg.AddEnum<g43_birdMoveAction::Side>("g43_birdMoveAction.Side", {{"left", g43_birdMoveAction::Side::left},
                                                                        {"right", g43_birdMoveAction::Side::right}});
     reg.AddComponent<g43_birdMoveAction>("g43_birdMoveAction",
-                                         {Delay<g43_birdMoveAction>(), Field("treeHeight", &g43_birdMoveAction::treeHeight),
+                                         {DelayField<g43_birdMoveAction>(), Field("treeHeight", &g43_birdMoveAction::treeHeight),
                                           Field("Branch", &g43_birdMoveAction::Branch), Field("birdHeight", &g43_birdMoveAction::birdHeight),
                                           Field("Lr", &g43_birdMoveAction::Lr), Field("FallNC", &g43_birdMoveAction::FallNC)});
-    reg.AddComponent<g43_fallAction>("g43_fallAction", {Delay<g43_fallAction>(), Field("bma", &g43_fallAction::bma)});
+    reg.AddComponent<g43_fallAction>("g43_fallAction", {DelayField<g43_fallAction>(), Field("bma", &g43_fallAction::bma)});
     reg.AddComponent<g80_rotateAction>("g80_rotateAction",
-                                       {Delay<g80_rotateAction>(), Field("tr", &g80_rotateAction::tr),
+                                       {DelayField<g80_rotateAction>(), Field("tr", &g80_rotateAction::tr),
                                         Field("rotateCount", &g80_rotateAction::rotateCount),
                                         Field("nowAngle", &g80_rotateAction::nowAngle), Field("time", &g80_rotateAction::time)});
     reg.AddRecord<g80_checkRotate::Answer>("g80_checkRotate.Answer", {Field("item", &g80_checkRotate::Answer::item),

@@ -10,27 +10,20 @@
 namespace pelomir {
 using namespace platform;
 
-namespace {
-template <class T>
-FieldInfo Delay() {
-    return NodeCompleteAction::StartDelayField<T>();
-}
-}  // namespace
-
 void RegisterMiscBlockTypes(TypeRegistry& reg) {
-    reg.AddComponent<ForceResetLevelAction>("ForceResetLevelAction", {Delay<ForceResetLevelAction>()});
+    reg.AddComponent<ForceResetLevelAction>("ForceResetLevelAction", {DelayField<ForceResetLevelAction>()});
     reg.AddComponent<HangupSceneSwitchAction>("HangupSceneSwitchAction",
-                                              {Delay<HangupSceneSwitchAction>(), Field("Enter", &HangupSceneSwitchAction::Enter)});
+                                              {DelayField<HangupSceneSwitchAction>(), Field("Enter", &HangupSceneSwitchAction::Enter)});
     reg.AddComponent<ShowEvaluatePanelAction>("ShowEvaluatePanelAction",
-                                              {Delay<ShowEvaluatePanelAction>(), Field("OnClose", &ShowEvaluatePanelAction::OnClose)});
-    reg.AddComponent<OpenUrlAction>("OpenUrlAction", {Delay<OpenUrlAction>(), Field("URL", &OpenUrlAction::URL)});
-    reg.AddComponent<VelkEventAction>("VelkEventAction", {Delay<VelkEventAction>(), Field("velkEvent", &VelkEventAction::velkEvent)});
+                                              {DelayField<ShowEvaluatePanelAction>(), Field("OnClose", &ShowEvaluatePanelAction::OnClose)});
+    reg.AddComponent<OpenUrlAction>("OpenUrlAction", {DelayField<OpenUrlAction>(), Field("URL", &OpenUrlAction::URL)});
+    reg.AddComponent<VelkEventAction>("VelkEventAction", {DelayField<VelkEventAction>(), Field("velkEvent", &VelkEventAction::velkEvent)});
 
     reg.AddComponent<ShowNextChildAction>("ShowNextChildAction",
-                                          {Delay<ShowNextChildAction>(), Field("parent", &ShowNextChildAction::parent)});
+                                          {DelayField<ShowNextChildAction>(), Field("parent", &ShowNextChildAction::parent)});
     reg.AddComponent<ShowRandomChildAction>("ShowRandomChildAction",
-                                            {Delay<ShowRandomChildAction>(), Field("Parent", &ShowRandomChildAction::Parent)});
-    reg.AddComponent<CloneSceneObject>("CloneSceneObject", {Delay<CloneSceneObject>(), Field("Go", &CloneSceneObject::Go),
+                                            {DelayField<ShowRandomChildAction>(), Field("Parent", &ShowRandomChildAction::Parent)});
+    reg.AddComponent<CloneSceneObject>("CloneSceneObject", {DelayField<CloneSceneObject>(), Field("Go", &CloneSceneObject::Go),
                                                             Field("Pos", &CloneSceneObject::Pos), Field("Parent", &CloneSceneObject::Parent),
                                                             Field("RandomAngle", &CloneSceneObject::RandomAngle)});
     reg.AddComponent<ChildActiveCountCheck>("ChildActiveCountCheck", {Field("target", &ChildActiveCountCheck::target),
@@ -39,9 +32,9 @@ void RegisterMiscBlockTypes(TypeRegistry& reg) {
     reg.AddComponent<SetImageAlpha>("SetImageAlpha", {Field("images", &SetImageAlpha::images)});
     reg.AddComponent<TimeReadyActive>("TimeReadyActive", {});
 
-    reg.AddComponent<ChangeTextAction>("ChangeTextAction", {Delay<ChangeTextAction>(), Field("text", &ChangeTextAction::text),
+    reg.AddComponent<ChangeTextAction>("ChangeTextAction", {DelayField<ChangeTextAction>(), Field("text", &ChangeTextAction::text),
                                                             Field("tr", &ChangeTextAction::tr)});
-    reg.AddComponent<SetTextAction>("SetTextAction", {Delay<SetTextAction>(), Field("text", &SetTextAction::text),
+    reg.AddComponent<SetTextAction>("SetTextAction", {DelayField<SetTextAction>(), Field("text", &SetTextAction::text),
                                                       Field("textSet", &SetTextAction::textSet), Field("mlt", &SetTextAction::mlt)});
     reg.AddComponent<TextCheck>("TextCheck", {Field("tr", &TextCheck::tr), Field("text", &TextCheck::text), Field("mLT", &TextCheck::mLT)});
 
